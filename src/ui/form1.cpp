@@ -1,0 +1,174 @@
+#include "form1.h"
+
+#include "app_icon.h"
+#include "click_label.h"
+#include "fonts.h"
+#include "helpfrm.h"
+#include "sound_player.h"
+#include "square_panel.h"
+#include "window_placement.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+
+namespace {
+
+constexpr int clientWidth = 425;
+constexpr int clientHeight = 371;
+
+// Where each square stands in the diamond, in pixels.
+constexpr std::array<QPoint, Game::squareCount> squareCorners{
+    {{152, 16}, {264, 120}, {152, 224}, {40, 120}}};
+constexpr QSize squareSize{113, 105};
+
+// The colours the squares have before the game has filled its table.
+constexpr std::array<QRgb, Game::squareCount> firstColours{0x800000, 0x000080, 0x808000, 0x008000};
+
+QLabel* whiteLabel(QLabel* label, const QRect& box, const QFont& font) {
+    label->setGeometry(box);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+Form1::Form1(const QString& programDirectory)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      Command1(new QPushButton(QStringLiteral("Restart"), this)), Label1(new QLabel(this)),
+      Label2(new QLabel(QStringLiteral("Speed (1 - 20)"), this)), speed(new QLineEdit(this)),
+      Label4(new ClickLabel(QStringLiteral("Help"), this)), congrat(new QLabel(this)),
+      sound(std::make_unique<SoundPlayer>(programDirectory)),
+      engine(std::make_unique<Game>(*this, *sound, timers, random,
+                                    QDir::toNativeSeparators(programDirectory).toStdString())) {
+    setWindowTitle(QStringLiteral("Korvelin"));
+    setWindowIcon(appIcon());
+    setFont(windowFont());
+    setFixedSize(clientWidth, clientHeight);
+    setCursor(Qt::ArrowCursor);
+    background.load(QStringLiteral(":/background.png"));
+
+    for (int square = 0; square < Game::squareCount; ++square) {
+        auto* panel = new SquarePanel(QColor(firstColours[square]), this);
+        panel->setGeometry(QRect(squareCorners[square], squareSize));
+        connect(panel, &SquarePanel::pressed, this, [this, square] {
+            if (engine)
+                engine->shape1_Click(square);
+        });
+        connect(panel, &SquarePanel::doublePressed, this, [this, square] {
+            if (engine)
+                engine->shape1_DblClick(square);
+        });
+        shape1[square] = panel;
+    }
+
+    Command1->setGeometry(184, 152, 49, 41);
+    connect(Command1, &QPushButton::clicked, this, [this] {
+        if (engine)
+            engine->Command1_Click();
+    });
+
+    const QFont labelFont = sansSerif(9.75);
+    whiteLabel(Label1, {16, 16, 129, 97}, labelFont)->setWordWrap(true);
+    whiteLabel(Label2, {280, 16, 89, 25}, labelFont);
+    whiteLabel(Label4, {376, 0, 25, 17}, windowFont());
+    whiteLabel(congrat, {16, 336, 401, 33}, windowFont());
+    connect(Label4, &ClickLabel::clicked, this, &Form1::Label4_Click);
+
+    speed->setGeometry(376, 16, 25, 19);
+    speed->setText(QStringLiteral("5"));
+    speed->setCursor(Qt::ArrowCursor);
+}
+
+Form1::~Form1() = default;
+
+void Form1::Form_Load() {
+    centreOnScreen(*this);
+    show();
+    // Should the window not be painted soon (started minimised, say), the game is readied
+    // anyway.
+    QTimer::singleShot(1000, this, [this] {
+        if (!loadPending)
+            finishLoad();
+    });
+}
+
+void Form1::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.drawPixmap(0, 0, background);
+    if (!loadPending) {
+        // Runs once this paint has reached the screen.
+        loadPending = true;
+        QMetaObject::invokeMethod(this, &Form1::finishLoad, Qt::QueuedConnection);
+    }
+}
+
+void Form1::finishLoad() {
+    loadPending = true;
+    if (loaded || !engine)
+        return;
+    engine->setStartupIntervals();
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    engine->prepare(static_cast<std::uint64_t>(now.count()));
+    // The start-up text "5" stands; from here on every change of the speed text counts.
+    connect(speed, &QLineEdit::textChanged, this, [this] {
+        if (engine)
+            engine->speed_Change();
+    });
+    sound->load();
+    loaded = true;
+    emit startUpFinished();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // The game and its timers end with the window: no flash or sound comes after it.
+    engine.reset();
+    sound.reset();
+    event->accept();
+}
+
+void Form1::Label4_Click() {
+    helpfrm::showHelp();
+}
+
+void Form1::setSquareColour(int square, Rgb colour) {
+    if (square >= 0 && square < Game::squareCount)
+        shape1[square]->setColour(QColor(colour.red, colour.green, colour.blue));
+}
+
+void Form1::setStatusText(const std::string& text) {
+    Label1->setText(QString::fromStdString(text));
+}
+
+void Form1::setRatingText(const std::string& text) {
+    congrat->setText(QString::fromStdString(text));
+}
+
+void Form1::setPointer(Pointer pointer) {
+    pointerShown = pointer;
+    const Qt::CursorShape shape = pointer == Pointer::Busy ? Qt::WaitCursor : Qt::ArrowCursor;
+    setCursor(shape);
+    speed->setCursor(shape);
+}
+
+std::string Form1::speedText() const {
+    return speed->text().toStdString();
+}
+
+void Form1::setSpeedText(const std::string& text) {
+    speed->setText(QString::fromStdString(text));
+}

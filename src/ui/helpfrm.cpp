@@ -1,0 +1,90 @@
+#include "helpfrm.h"
+
+#include "fonts.h"
+#include "window_placement.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QPointer<helpfrm> openWindow;
+
+const char* const helpLines[] = {
+    "Korvelin help",
+    "",
+    "HOW TO PLAY",
+    "",
+    "The object of the game is to repeat the same sequence of flashes",
+    "that is shown to you by clicking on the colored squares.  Each",
+    "time you complete a sequence, the number of flashes that you have",
+    "to repeat is increased by 1.",
+    "",
+    "Press Restart to start a new game",
+    "",
+    "CONTACT INFORMATION",
+    "",
+    "Any complaints, comments, or suggestions, email",
+    "support@korvelin.example",
+    "For updates, visit the web site",
+    "https://korvelin.example/",
+};
+
+} // namespace
+
+helpfrm* helpfrm::showHelp() {
+    if (!openWindow) {
+        openWindow = new helpfrm;
+        openWindow->Form_Load();
+        openWindow->show();
+        centreOnScreen(*openWindow);
+    }
+    openWindow->raise();
+    openWindow->activateWindow();
+    return openWindow;
+}
+
+helpfrm* helpfrm::instance() {
+    return openWindow;
+}
+
+// A tool window stays out of the task bar. Tool windows do not keep the program running by
+// default, so it is told to count like any window: closing the main window leaves the
+// program running while the help is open.
+helpfrm::helpfrm()
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      Text1(new QPlainTextEdit(this)), Command1(new QPushButton(QStringLiteral("Close"), this)),
+      Label1(new QLabel(this)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose);
+    setWindowTitle(QStringLiteral("Help"));
+    setFont(windowFont());
+    setFixedSize(439, 290);
+
+    Text1->setGeometry(8, 0, 425, 249);
+    Text1->setReadOnly(true);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Command1->setGeometry(328, 256, 89, 25);
+    Label1->setGeometry(8, 256, 129, 17);
+    Label1->setTextFormat(Qt::PlainText);
+
+    connect(Command1, &QPushButton::clicked, this, &helpfrm::Command1_Click);
+}
+
+void helpfrm::Form_Load() {
+    // Every line ends with a break, the last one included; in a Qt text box a break is "\n".
+    QString text;
+    for (const char* line : helpLines)
+        text += QString::fromUtf8(line) + QLatin1Char('\n');
+    Text1->setPlainText(text);
+    Label1->setText(
+        QStringLiteral("Version %1.%2").arg(KORVELIN_VERSION_MAJOR).arg(KORVELIN_VERSION_MINOR));
+}
+
+void helpfrm::Command1_Click() {
+    close();
+}

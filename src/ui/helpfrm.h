@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// The help window: the rules and the version. It stands on its own, may outlive the main
+// window, and there is never more than one.
+class helpfrm : public QWidget {
+    Q_OBJECT
+
+public:
+    // Opens the help window, or brings the open one to the front.
+    static helpfrm* showHelp();
+    // The open help window, if any.
+    static helpfrm* instance();
+
+    QPlainTextEdit* Text1;
+    QPushButton* Command1;
+    QLabel* Label1;
+
+private:
+    helpfrm();
+    void Form_Load();
+    void Command1_Click();
+};

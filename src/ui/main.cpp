@@ -1,0 +1,20 @@
+#include "app_icon.h"
+#include "command_line.h"
+#include "form1.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    if (const auto exitCode = answerCommandLine(argc, argv))
+        return *exitCode;
+    if (!displayAvailable(argc, argv))
+        return 1;
+
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(appIcon());
+
+    auto* window = new Form1(QCoreApplication::applicationDirPath());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->Form_Load();
+    return QApplication::exec();
+}

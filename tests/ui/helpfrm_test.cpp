@@ -1,0 +1,130 @@
+#include "helpfrm.h"
+#include "window_rig.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList helpLines{
+    "Korvelin help",
+    "",
+    "HOW TO PLAY",
+    "",
+    "The object of the game is to repeat the same sequence of flashes",
+    "that is shown to you by clicking on the colored squares.  Each",
+    "time you complete a sequence, the number of flashes that you have",
+    "to repeat is increased by 1.",
+    "",
+    "Press Restart to start a new game",
+    "",
+    "CONTACT INFORMATION",
+    "",
+    "Any complaints, comments, or suggestions, email",
+    "support@korvelin.example",
+    "For updates, visit the web site",
+    "https://korvelin.example/",
+    "", // the last line ends with a break too
+};
+
+void closeHelp() {
+    if (helpfrm* help = helpfrm::instance())
+        help->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return helpfrm::instance() == nullptr; }, 2000));
+}
+
+TEST(HelpWindow, ShowsTheRulesAndVersionEveryTimeItOpens) {
+    for (int opening = 0; opening < 2; ++opening) {
+        helpfrm* help = helpfrm::showHelp();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+        EXPECT_EQ(help->windowTitle(), "Help");
+        EXPECT_EQ(help->size(), QSize(439, 290));
+        EXPECT_EQ(help->minimumSize(), help->maximumSize());
+        EXPECT_FALSE(help->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(help->windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_FALSE(help->isModal());
+        EXPECT_EQ(help->Text1->toPlainText().split('\n'), helpLines);
+        EXPECT_EQ(help->Text1->geometry(), QRect(8, 0, 425, 249));
+        EXPECT_EQ(help->Command1->text(), "Close");
+        EXPECT_EQ(help->Command1->geometry(), QRect(328, 256, 89, 25));
+        EXPECT_EQ(help->Label1->text(), "Version 1.2");
+        EXPECT_EQ(help->Label1->geometry(), QRect(8, 256, 129, 17));
+        QTest::mouseClick(help->Command1, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([] { return helpfrm::instance() == nullptr; }, 2000));
+    }
+}
+
+TEST(HelpWindow, TextScrollsButCannotBeEdited) {
+    helpfrm* help = helpfrm::showHelp();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    EXPECT_EQ(help->Text1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(help->Text1->verticalScrollBar()->isVisible());
+    help->Text1->setFocus();
+    QTest::keyClicks(help->Text1, "xyz");
+    QTest::keyClick(help->Text1, Qt::Key_Delete);
+    EXPECT_EQ(help->Text1->toPlainText().split('\n'), helpLines);
+    closeHelp();
+}
+
+TEST(HelpWindow, StaysOutOfTheTaskBarAndOpensOnlyOnce) {
+    helpfrm* first = helpfrm::showHelp();
+    helpfrm* again = helpfrm::showHelp();
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(first->parentWidget(), nullptr) << "it may outlive the main window";
+    closeHelp();
+}
+
+TEST(HelpWindow, GameGoesOnWhileItIsOpen) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.window->speed->setText("20");
+    rig.click(rig.window->Label4);
+    ASSERT_NE(helpfrm::instance(), nullptr);
+    rig.click(rig.window->Command1);
+    ASSERT_TRUE(rig.waitForTurn());
+    rig.click(rig.window->shape1[rig.game().sequence[1]]);
+    EXPECT_EQ(rig.game().level, 2);
+    closeHelp();
+}
+
+// The program's own loop: the help window outlives the main window, and the program ends
+// when the last of them closes.
+TEST(HelpWindow, OutlivesTheMainWindowAndTheProgramEndsWithIt) {
+    auto* window = new Form1(QStringLiteral(KORVELIN_PROGRAM_DIR));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<Form1> main = window;
+    bool helpStillOpen = false;
+    bool helpClosed = false;
+    QTimer::singleShot(0, [&] {
+        window->Form_Load();
+        QTest::mouseClick(window->Label4, Qt::LeftButton);
+        window->close();
+    });
+    QTimer::singleShot(300, [&] {
+        helpStillOpen = main.isNull() && helpfrm::instance() && helpfrm::instance()->isVisible();
+        if (helpfrm::instance()) {
+            helpfrm::instance()->close();
+            helpClosed = true;
+        }
+    });
+    QTimer watchdog;
+    bool timedOut = false;
+    watchdog.callOnTimeout([&] {
+        timedOut = true;
+        QApplication::quit();
+    });
+    watchdog.start(5000);
+    QApplication::exec();
+    EXPECT_TRUE(helpStillOpen);
+    EXPECT_TRUE(helpClosed);
+    EXPECT_FALSE(timedOut) << "the program did not end when its last window closed";
+}
+
+} // namespace
