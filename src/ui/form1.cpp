@@ -1,6 +1,8 @@
 #include "form1.h"
 
+#include "accessibility.h"
 #include "app_icon.h"
+#include "board_focus.h"
 #include "click_label.h"
 #include "fonts.h"
 #include "helpfrm.h"
@@ -10,10 +12,12 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include <chrono>
@@ -30,6 +34,19 @@ constexpr QSize squareSize{113, 105};
 
 // The colours the squares have before the game has filled its table.
 constexpr std::array<QRgb, Game::squareCount> firstColours{0x800000, 0x000080, 0x808000, 0x008000};
+
+// What each square is called, and the key that presses it.
+struct SquareKey {
+    const char* name;
+    const char* keyName;
+    Qt::Key key;
+};
+constexpr std::array<SquareKey, Game::squareCount> squareKeys{{
+    {"Red, top", "Up arrow", Qt::Key_Up},
+    {"Blue, right", "Right arrow", Qt::Key_Right},
+    {"Yellow, bottom", "Down arrow", Qt::Key_Down},
+    {"Green, left", "Left arrow", Qt::Key_Left},
+}};
 
 QLabel* whiteLabel(QLabel* label, const QRect& box, const QFont& font) {
     label->setGeometry(box);
@@ -51,7 +68,7 @@ Form1::Form1(const QString& programDirectory)
       Command1(new QPushButton(QStringLiteral("Restart"), this)), Label1(new QLabel(this)),
       Label2(new QLabel(QStringLiteral("Speed (1 - 20)"), this)), speed(new QLineEdit(this)),
       Label4(new ClickLabel(QStringLiteral("Help"), this)), congrat(new QLabel(this)),
-      sound(std::make_unique<SoundPlayer>(programDirectory)),
+      board(new BoardFocus(this)), sound(std::make_unique<SoundPlayer>(programDirectory)),
       engine(std::make_unique<Game>(*this, *sound, timers, random,
                                     QDir::toNativeSeparators(programDirectory).toStdString())) {
     setWindowTitle(QStringLiteral("Korvelin"));
@@ -60,14 +77,15 @@ Form1::Form1(const QString& programDirectory)
     setFixedSize(clientWidth, clientHeight);
     setCursor(Qt::ArrowCursor);
     background.load(QStringLiteral(":/background.png"));
+    installAccessibility();
+    board->lower();
 
     for (int square = 0; square < Game::squareCount; ++square) {
-        auto* panel = new SquarePanel(QColor(firstColours[square]), this);
+        auto* panel = new SquarePanel(QColor(firstColours[square]),
+                                      QString::fromLatin1(squareKeys[square].name),
+                                      QString::fromLatin1(squareKeys[square].keyName), this);
         panel->setGeometry(QRect(squareCorners[square], squareSize));
-        connect(panel, &SquarePanel::pressed, this, [this, square] {
-            if (engine)
-                engine->shape1_Click(square);
-        });
+        connect(panel, &SquarePanel::pressed, this, [this, square] { pressSquare(square); });
         connect(panel, &SquarePanel::doublePressed, this, [this, square] {
             if (engine)
                 engine->shape1_DblClick(square);
@@ -85,12 +103,56 @@ Form1::Form1(const QString& programDirectory)
     whiteLabel(Label1, {16, 16, 129, 97}, labelFont)->setWordWrap(true);
     whiteLabel(Label2, {280, 16, 89, 25}, labelFont);
     whiteLabel(Label4, {376, 0, 25, 17}, windowFont());
+    Label4->setAccessibleName(QStringLiteral("Help"));
     whiteLabel(congrat, {16, 336, 401, 33}, windowFont());
     connect(Label4, &ClickLabel::clicked, this, &Form1::Label4_Click);
 
     speed->setGeometry(376, 16, 25, 19);
     speed->setText(QStringLiteral("5"));
     speed->setCursor(Qt::ArrowCursor);
+    speed->setAccessibleName(QStringLiteral("Speed (1 - 20)"));
+    speed->installEventFilter(this);
+
+    setTabOrder(Command1, speed);
+    setTabOrder(speed, board);
+    addKeys();
+}
+
+// Keys held down do not repeat: each press of a key is one press of its square or button.
+// Shortcuts give way to the speed box for the keys it edits with, and the arrows it leaves
+// alone are refused while it has the focus.
+void Form1::addKeys() {
+    auto add = [this](const QKeySequence& keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    for (int square = 0; square < Game::squareCount; ++square)
+        add(QKeySequence(squareKeys[square].key), [this, square] {
+            if (!speed->hasFocus())
+                pressSquare(square);
+        });
+    add(QKeySequence(Qt::Key_F2), [this] { Command1->click(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { Command1->click(); });
+    add(QKeySequence(Qt::Key_F1), [this] { Label4_Click(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // Enter or Escape in the speed box hands the keys back to the board.
+    if (watched == speed && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            board->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::pressSquare(int square) {
+    if (engine)
+        engine->shape1_Click(square);
 }
 
 Form1::~Form1() = default;
@@ -98,6 +160,7 @@ Form1::~Form1() = default;
 void Form1::Form_Load() {
     centreOnScreen(*this);
     show();
+    board->setFocus(Qt::OtherFocusReason);
     // Should the window not be painted soon (started minimised, say), the game is readied
     // anyway.
     QTimer::singleShot(1000, this, [this] {
@@ -146,8 +209,10 @@ void Form1::Label4_Click() {
 }
 
 void Form1::setSquareColour(int square, Rgb colour) {
-    if (square >= 0 && square < Game::squareCount)
-        shape1[square]->setColour(QColor(colour.red, colour.green, colour.blue));
+    if (square < 0 || square >= Game::squareCount)
+        return;
+    const bool lit = engine && colour == engine->colours[square][1];
+    shape1[square]->setColour(QColor(colour.red, colour.green, colour.blue), lit);
 }
 
 void Form1::setStatusText(const std::string& text) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 
+class BoardFocus;
 class ClickLabel;
 class QLabel;
 class QLineEdit;
@@ -50,6 +51,8 @@ public:
     QLineEdit* speed;
     ClickLabel* Label4;
     QLabel* congrat;
+    // Holds the keyboard focus for the squares.
+    BoardFocus* board;
 
 signals:
     // The start-up has finished: the game has its intervals, seed and colours.
@@ -58,10 +61,13 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void finishLoad();
     void Label4_Click();
+    void addKeys();
+    void pressSquare(int square);
 
     QtTimerFactory timers;
     MersenneRandom random;

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace {
 
@@ -73,6 +74,8 @@ helpfrm::helpfrm()
     Label1->setTextFormat(Qt::PlainText);
 
     connect(Command1, &QPushButton::clicked, this, &helpfrm::Command1_Click);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &helpfrm::Command1_Click);
 }
 
 void helpfrm::Form_Load() {

@@ -1,18 +1,29 @@
 #include "square_panel.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
-SquarePanel::SquarePanel(QColor colour, QWidget* parent) : QWidget(parent), fill(colour) {
+SquarePanel::SquarePanel(QColor colour, const QString& name, const QString& key, QWidget* parent)
+    : QWidget(parent), fill(colour) {
     // The panel covers itself completely, so Qt need not paint the background beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(name);
+    setAccessibleDescription(QStringLiteral("Press it with the mouse or the %1 key").arg(key));
 }
 
-void SquarePanel::setColour(QColor colour) {
-    if (colour == fill)
-        return;
-    fill = colour;
-    update();
+void SquarePanel::setColour(QColor colour, bool isLit) {
+    if (colour != fill) {
+        fill = colour;
+        update();
+    }
+    if (isLit != lit) {
+        lit = isLit;
+        QAccessible::State changed;
+        changed.pressed = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void SquarePanel::paintEvent(QPaintEvent*) {

@@ -9,10 +9,11 @@ class SquarePanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SquarePanel(QColor colour, QWidget* parent = nullptr);
+    SquarePanel(QColor colour, const QString& name, const QString& key, QWidget* parent);
 
     QColor colour() const { return fill; }
-    void setColour(QColor colour);
+    bool isLit() const { return lit; }
+    void setColour(QColor colour, bool lit);
 
 signals:
     void pressed();
@@ -25,4 +26,5 @@ protected:
 
 private:
     QColor fill;
+    bool lit = false;
 };

@@ -1,0 +1,65 @@
+#include "accessibility.h"
+
+#include "click_label.h"
+#include "square_panel.h"
+
+#include <QAccessibleWidget>
+
+namespace {
+
+// A widget that a screen reader can press like a button.
+class PressableAccessible : public QAccessibleWidget {
+public:
+    PressableAccessible(QWidget* widget, QAccessible::Role role, std::function<void()> press)
+        : QAccessibleWidget(widget, role), press(std::move(press)) {}
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            press();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    std::function<void()> press;
+};
+
+class SquareAccessible : public PressableAccessible {
+public:
+    explicit SquareAccessible(SquarePanel* square)
+        : PressableAccessible(square, QAccessible::Button, [square] { emit square->pressed(); }),
+          square(square) {}
+
+    // A lit square reads as pressed, so the sequence can be followed as it flashes.
+    QAccessible::State state() const override {
+        QAccessible::State state = PressableAccessible::state();
+        state.pressed = square->isLit();
+        return state;
+    }
+
+private:
+    SquarePanel* square;
+};
+
+QAccessibleInterface* gameWidgets(const QString& key, QObject* object) {
+    if (key == QLatin1String("SquarePanel"))
+        return new SquareAccessible(static_cast<SquarePanel*>(object));
+    if (key == QLatin1String("ClickLabel")) {
+        auto* label = static_cast<ClickLabel*>(object);
+        return new PressableAccessible(label, QAccessible::Link,
+                                       [label] { emit label->clicked(); });
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibility() {
+    static bool installed = false;
+    if (!installed)
+        QAccessible::installFactory(gameWidgets);
+    installed = true;
+}

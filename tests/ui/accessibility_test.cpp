@@ -1,0 +1,82 @@
+#include "board_focus.h"
+#include "window_rig.h"
+
+#include <QAccessible>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QAccessibleInterface* accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+TEST(Accessibility, EveryControlHasANameAndARole) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.started);
+    Form1& w = *rig.window;
+    struct Control {
+        QWidget* widget;
+        QAccessible::Role role;
+        QString name;
+    };
+    const Control controls[] = {
+        {w.shape1[0], QAccessible::Button, "Red, top"},
+        {w.shape1[1], QAccessible::Button, "Blue, right"},
+        {w.shape1[2], QAccessible::Button, "Yellow, bottom"},
+        {w.shape1[3], QAccessible::Button, "Green, left"},
+        {w.Command1, QAccessible::Button, "Restart"},
+        {w.speed, QAccessible::EditableText, "Speed (1 - 20)"},
+        {w.Label4, QAccessible::Link, "Help"},
+        {w.Label2, QAccessible::StaticText, "Speed (1 - 20)"},
+    };
+    for (const Control& control : controls) {
+        QAccessibleInterface* face = accessible(control.widget);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), control.role) << control.name.toStdString();
+        EXPECT_EQ(face->text(QAccessible::Name), control.name);
+    }
+    for (int square = 0; square < 4; ++square)
+        EXPECT_TRUE(accessible(w.shape1[square])
+                        ->text(QAccessible::Description)
+                        .contains(QStringList{"Up", "Right", "Down", "Left"}[square]));
+    EXPECT_TRUE(accessible(w.board)->text(QAccessible::Description).contains("arrow keys"));
+    EXPECT_EQ(accessible(&w)->text(QAccessible::Name), "Korvelin");
+}
+
+// The events themselves reach assistive technologies over AT-SPI; the test under Xvfb listens
+// for them. Here the same facts are read through the interfaces.
+TEST(Accessibility, FlashesStatusAndRatingCanBeFollowed) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.started);
+    Form1& w = *rig.window;
+    rig.click(w.Command1);
+    QTest::qWait(100); // past the opening chase
+    const int first = rig.game().sequence[1];
+    EXPECT_TRUE(QTest::qWaitFor([&] { return accessible(w.shape1[first])->state().pressed; }, 3000))
+        << "the flash of square " << first << " was not exposed";
+    ASSERT_TRUE(rig.waitForTurn());
+    EXPECT_FALSE(accessible(w.shape1[first])->state().pressed) << "dark again at the turn";
+    EXPECT_EQ(accessible(w.Label1)->text(QAccessible::Name), "Your go...");
+    w.speed->setText("20");
+
+    // A game over through the press action a screen reader offers.
+    for (int level = 1; level <= 3; ++level) {
+        ASSERT_TRUE(rig.waitForTurn());
+        for (int k = 1; k <= level; ++k)
+            accessible(w.shape1[rig.game().sequence[k]])
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::pressAction());
+    }
+    ASSERT_TRUE(rig.waitForTurn());
+    const int wrong = (rig.game().sequence[1] + 1) % 4;
+    accessible(w.shape1[wrong])
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(accessible(w.shape1[wrong])->state().pressed);
+    EXPECT_EQ(accessible(w.Label1)->text(QAccessible::Name),
+              "No!!  You scored 3. Try again to repeat the sequence.");
+    EXPECT_EQ(accessible(w.congrat)->text(QAccessible::Name), "Getting better.");
+}
+
+} // namespace
