@@ -77,6 +77,8 @@ Form1::Form1(const QString& programDirectory)
     setFixedSize(clientWidth, clientHeight);
     setCursor(Qt::ArrowCursor);
     background.load(QStringLiteral(":/background.png"));
+    sharpBackground.load(QStringLiteral(":/background@2x.png"));
+    sharpBackground.setDevicePixelRatio(2);
     installAccessibility();
     board->lower();
 
@@ -172,7 +174,9 @@ void Form1::Form_Load() {
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    painter.drawPixmap(0, 0, background);
+    // Unscaled from the top-left corner, cropped by the window; the sharper picture where the
+    // screen has the pixels for it.
+    painter.drawPixmap(0, 0, devicePixelRatioF() > 1.0 ? sharpBackground : background);
     if (!loadPending) {
         // Runs once this paint has reached the screen.
         loadPending = true;

@@ -74,6 +74,7 @@ private:
     std::unique_ptr<SoundPlayer> sound;
     std::unique_ptr<Game> engine;
     QPixmap background;
+    QPixmap sharpBackground;
     Pointer pointerShown = Pointer::Normal;
     bool loadPending = false;
     bool loaded = false;
