@@ -76,9 +76,6 @@ Form1::Form1(const QString& programDirectory)
     setFont(windowFont());
     setFixedSize(clientWidth, clientHeight);
     setCursor(Qt::ArrowCursor);
-    background.load(QStringLiteral(":/background.png"));
-    sharpBackground.load(QStringLiteral(":/background@2x.png"));
-    sharpBackground.setDevicePixelRatio(2);
     installAccessibility();
     board->lower();
 
@@ -175,8 +172,14 @@ void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     // Unscaled from the top-left corner, cropped by the window; the sharper picture where the
-    // screen has the pixels for it.
-    painter.drawPixmap(0, 0, devicePixelRatioF() > 1.0 ? sharpBackground : background);
+    // screen has the pixels for it. Only the one shown is ever loaded.
+    const bool sharp = devicePixelRatioF() > 1.0;
+    if (background.isNull() || (background.devicePixelRatio() > 1.0) != sharp) {
+        background.load(sharp ? QStringLiteral(":/background@2x.png")
+                              : QStringLiteral(":/background.png"));
+        background.setDevicePixelRatio(sharp ? 2 : 1);
+    }
+    painter.drawPixmap(0, 0, background);
     if (!loadPending) {
         // Runs once this paint has reached the screen.
         loadPending = true;

@@ -74,7 +74,6 @@ private:
     std::unique_ptr<SoundPlayer> sound;
     std::unique_ptr<Game> engine;
     QPixmap background;
-    QPixmap sharpBackground;
     Pointer pointerShown = Pointer::Normal;
     bool loadPending = false;
     bool loaded = false;
