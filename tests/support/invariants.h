@@ -1,0 +1,44 @@
+#pragma once
+
+#include "game_rig.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the game promises at every moment, checked on a rig: the counters stay inside the
+// sequence, the board shows only its table's colours and the game's own texts, the timers hold a
+// set of intervals that some speed gives, and the speed box holds the player's text or "5".
+//
+// The player's typing and the passing of time go through the checker, so that it knows which
+// speed text is the player's and can check after every single tick, not only after a long wait.
+class InvariantChecker {
+public:
+    explicit InvariantChecker(GameRig& rig) : rig(rig) {}
+
+    // Checks the rig now and every board change logged since the last check. Each broken
+    // promise is added to violations() as one line that starts with the virtual time.
+    void check();
+    const std::vector<std::string>& violations() const { return found; }
+
+    void type(const std::string& text);
+    // Like the clock's own, each with a check after every tick. They stop at the first tick
+    // that breaks a promise.
+    void advance(std::int64_t milliseconds);
+    bool fireNext();
+    // The time the turn opens, or -1 if it does not open within the limit.
+    std::int64_t runToTurn(std::int64_t limit = 600'000);
+
+    // Drops the part of the board's log already checked, so a long run keeps a short log.
+    void dropCheckedChanges();
+
+private:
+    void fail(const std::string& what);
+
+    GameRig& rig;
+    std::string playerSpeed = "5";
+    std::string expectedSpeed = "5";
+    std::size_t checkedChanges = 0;
+    std::vector<std::string> found;
+};
