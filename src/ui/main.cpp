@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setWindowIcon(appIcon());
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.korvelin.Korvelin"));
 
     auto* window = new Form1(QCoreApplication::applicationDirPath());
     window->setAttribute(Qt::WA_DeleteOnClose);
