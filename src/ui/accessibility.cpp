@@ -33,10 +33,11 @@ public:
         : PressableAccessible(square, QAccessible::Button, [square] { emit square->pressed(); }),
           square(square) {}
 
-    // A lit square reads as pressed, so the sequence can be followed as it flashes.
+    // A lit square reads as checked, so the sequence can be followed as it flashes. Qt 6.4
+    // tells AT-SPI of changes to the checked state but drops those to the pressed state.
     QAccessible::State state() const override {
         QAccessible::State state = PressableAccessible::state();
-        state.pressed = square->isLit();
+        state.checked = square->isLit();
         return state;
     }
 

@@ -20,7 +20,7 @@ void SquarePanel::setColour(QColor colour, bool isLit) {
     if (isLit != lit) {
         lit = isLit;
         QAccessible::State changed;
-        changed.pressed = true;
+        changed.checked = true;
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
     }

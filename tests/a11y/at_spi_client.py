@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Plays the running game through AT-SPI, as a screen reader user would: reads every control's
-name and role, follows the flashes by the squares' pressed state, answers through the squares'
+name and role, follows the flashes by the squares' checked state, answers through the squares'
 press action and reads the status and rating labels by their names.
 
 Exits 0 when every check held, 1 when one failed. Run it inside the D-Bus session the program
@@ -68,7 +68,7 @@ class Board:
         # The two labels whose text changes are told apart by where they lie in the window.
         self.status = self.label_at(16, 16, 129, 97)
         self.rating = self.label_at(16, 336, 401, 33)
-        # (square, pressed) in the order the state changes arrived.
+        # (square, lit) in the order the state changes arrived.
         self.presses = []
         # (label, name) for each name change of a label, the name read when the event came.
         self.names = []
@@ -98,7 +98,7 @@ class Board:
         paths = {square.path: index for index, square in enumerate(self.squares) if square}
         labels = {label.path: label for label in (self.status, self.rating) if label}
 
-        def pressed(event):
+        def lit(event):
             if event.source.path in paths:
                 self.presses.append((paths[event.source.path], event.detail1 == 1))
 
@@ -111,7 +111,7 @@ class Board:
                 self.speed_edits += 1
 
         pyatspi.Registry.registerEventListener(edited, "object:text-changed")
-        pyatspi.Registry.registerEventListener(pressed, "object:state-changed:pressed")
+        pyatspi.Registry.registerEventListener(lit, "object:state-changed:checked")
         pyatspi.Registry.registerEventListener(renamed, "object:property-change:accessible-name")
 
     def statuses(self):
@@ -174,7 +174,7 @@ def check_names_and_roles(board):
 
 
 def time_out_at_speed_20(board):
-    """The first flash can be followed by the pressed state; an unanswered turn ends the game."""
+    """The first flash can be followed by the checked state; an unanswered turn ends the game."""
     check(board.set_speed("20") == "20", "the speed box takes 20 through EditableText")
     board.presses.clear()
     board.names.clear()
@@ -185,10 +185,10 @@ def time_out_at_speed_20(board):
     # The opening chase lights each square in turn, then the first flash of the sequence.
     lit = board.lit()
     check(len(lit) == 5 and lit[:4] == [RED, BLUE, YELLOW, GREEN],
-          f"state-changed:pressed for the chase and one flash before the turn, saw {lit}")
+          f"state-changed:checked for the chase and one flash before the turn, saw {lit}")
     if lit:
         check(pump_until(lambda: board.presses[-1] == (lit[-1], False), 2),
-              f"the flashed square is no longer pressed at the turn: {board.presses}")
+              f"the flashed square is no longer checked at the turn: {board.presses}")
     if check(pump_until(lambda: TOO_SLOW in board.statuses(), 5),
              f"the unanswered turn times out; names seen: {board.statuses()}"):
         check(board.statuses()[-1] == TOO_SLOW and board.status.name == TOO_SLOW,

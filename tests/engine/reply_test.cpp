@@ -32,6 +32,8 @@ struct RatingCase {
     std::string rating;
 };
 
+void PrintTo(const RatingCase& c, std::ostream* out) { *out << "level " << c.level; }
+
 class WrongClick : public testing::TestWithParam<RatingCase> {};
 
 TEST_P(WrongClick, EndsTheGameWithTheScoreAndRating) {

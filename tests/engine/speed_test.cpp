@@ -29,6 +29,8 @@ struct SpeedCase {
     std::string intervals; // Timer1 to Timer6
 };
 
+void PrintTo(const SpeedCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
 class SpeedChange : public testing::TestWithParam<SpeedCase> {};
 
 TEST_P(SpeedChange, TypedSpeedSetsTheChangeIntervals) {

@@ -53,10 +53,10 @@ TEST(Accessibility, FlashesStatusAndRatingCanBeFollowed) {
     rig.click(w.Command1);
     QTest::qWait(100); // past the opening chase
     const int first = rig.game().sequence[1];
-    EXPECT_TRUE(QTest::qWaitFor([&] { return accessible(w.shape1[first])->state().pressed; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return accessible(w.shape1[first])->state().checked; }, 3000))
         << "the flash of square " << first << " was not exposed";
     ASSERT_TRUE(rig.waitForTurn());
-    EXPECT_FALSE(accessible(w.shape1[first])->state().pressed) << "dark again at the turn";
+    EXPECT_FALSE(accessible(w.shape1[first])->state().checked) << "dark again at the turn";
     EXPECT_EQ(accessible(w.Label1)->text(QAccessible::Name), "Your go...");
     w.speed->setText("20");
 
@@ -73,7 +73,7 @@ TEST(Accessibility, FlashesStatusAndRatingCanBeFollowed) {
     accessible(w.shape1[wrong])
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(accessible(w.shape1[wrong])->state().pressed);
+    EXPECT_TRUE(accessible(w.shape1[wrong])->state().checked);
     EXPECT_EQ(accessible(w.Label1)->text(QAccessible::Name),
               "No!!  You scored 3. Try again to repeat the sequence.");
     EXPECT_EQ(accessible(w.congrat)->text(QAccessible::Name), "Getting better.");

@@ -31,6 +31,8 @@ struct Script {
         build;
 };
 
+void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
+
 using Timers = std::vector<std::unique_ptr<Timer>>;
 
 // A one-shot action at a given time, made of the factory's own timers.
