@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+// What a null sink played, as its monitor delivered it: 16-bit mono at 44.1 kHz.
+struct Recording {
+    static constexpr int sampleRate = 44100;
+    using Clock = std::chrono::steady_clock;
+
+    std::vector<qint16> samples;
+    // When samples[0] was played, on the steady clock. It is a late bound taken from the times
+    // the samples arrived, so moments read from it are late by at most the delivery delay.
+    Clock::time_point start;
+
+    Clock::time_point timeOf(std::size_t sample) const;
+    bool writeWav(const QString& path) const;
+};
+
+// A PulseAudio server of its own, in a fresh runtime directory, with one null sink and nothing
+// else. Clients are sent to it through their environment; the machine's own sound server, if
+// any, is never touched. Everything it started ends with it.
+class PrivatePulseAudio {
+public:
+    PrivatePulseAudio();
+    ~PrivatePulseAudio();
+    PrivatePulseAudio(const PrivatePulseAudio&) = delete;
+    PrivatePulseAudio& operator=(const PrivatePulseAudio&) = delete;
+
+    // Starts the server and a stream of zeros into its sink, which keeps the sink running so
+    // that silences survive into a recording. False, with error(), if it cannot.
+    bool start();
+    void stop();
+    QString error() const { return problem; }
+    QString sinkName() const { return QStringLiteral("korvelin"); }
+
+    // The environment that sends a client to this server and to no other.
+    QProcessEnvironment environment() const;
+    // The same for this process: call it before Qt Multimedia first looks for a device.
+    void useInThisProcess() const;
+
+    // How many streams play into the sink, the fixture's stream of zeros among them; -1 if the
+    // server does not say.
+    int playbackStreams() const;
+
+    // Records the sink's monitor; returns once samples flow. Needs the event loop to run.
+    bool startRecording();
+    Recording stopRecording();
+
+private:
+    std::vector<std::pair<QString, QString>> clientVariables() const;
+    bool startClient(QProcess& process, const QString& program, const QStringList& arguments,
+                     const QString& input = {});
+    void onRecorded();
+
+    QTemporaryDir directory;
+    QProcess server;
+    QProcess zeros;
+    QProcess recorder;
+    QByteArray recorded;
+    // Arrival time of each piece of the recording, and how many bytes had come by then.
+    std::vector<std::pair<Recording::Clock::time_point, qsizetype>> arrivals;
+    QString problem;
+};

@@ -1,0 +1,283 @@
+#include "wav_builder.h"
+#include "wav_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// A little of everything: both signs, full scale, quiet, so byte order and widening show.
+const std::vector<double> someSamples{0.5, -0.25, 1.0, -1.0, 0.001, -0.75, 0.125, 0.0};
+
+// The decoded samples back in [-1, 1].
+std::vector<double> valuesOf(const WavFile& file) {
+    const QByteArray& bytes = file.samples();
+    std::vector<double> values;
+    switch (file.format().sampleFormat()) {
+    case QAudioFormat::UInt8:
+        for (const char byte : bytes)
+            values.push_back((quint8(byte) - 128) / 128.0);
+        break;
+    case QAudioFormat::Int16:
+        for (qsizetype i = 0; i + 2 <= bytes.size(); i += 2) {
+            qint16 value;
+            std::memcpy(&value, bytes.constData() + i, 2);
+            values.push_back(value / 32768.0);
+        }
+        break;
+    case QAudioFormat::Int32:
+        for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4) {
+            qint32 value;
+            std::memcpy(&value, bytes.constData() + i, 4);
+            values.push_back(value / 2147483648.0);
+        }
+        break;
+    default:
+        for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4) {
+            float value;
+            std::memcpy(&value, bytes.constData() + i, 4);
+            values.push_back(value);
+        }
+        break;
+    }
+    return values;
+}
+
+struct Playable {
+    const char* name;
+    QByteArray bytes;
+    QAudioFormat::SampleFormat sampleFormat;
+    int sampleRate;
+    int channels;
+    std::vector<double> samples;
+};
+
+void PrintTo(const Playable& file, std::ostream* out) {
+    *out << file.name;
+}
+
+wav::Layout layout(quint16 tag, int channels, int sampleRate, int bits, bool extensible = false) {
+    return {tag, channels, sampleRate, bits, extensible};
+}
+
+const wav::Layout plain = layout(1, 1, 44100, 16);
+const QByteArray plainFmt = wav::fmtChunk(plain);
+const QByteArray plainData = wav::chunk("data", wav::encode(plain, someSamples));
+
+std::vector<Playable> playables() {
+    std::vector<Playable> files;
+    const auto add = [&](const char* name, const wav::Layout& l, QAudioFormat::SampleFormat f) {
+        files.push_back(
+            {name, wav::file(l, someSamples), f, l.sampleRate, l.channels, someSamples});
+    };
+    add("Pcm16Mono", plain, QAudioFormat::Int16);
+    add("Pcm8Mono", layout(1, 1, 22050, 8), QAudioFormat::UInt8);
+    add("Pcm24Stereo", layout(1, 2, 48000, 24), QAudioFormat::Int32);
+    add("Pcm32Stereo", layout(1, 2, 8000, 32), QAudioFormat::Int32);
+    add("Float32Mono", layout(3, 1, 44100, 32), QAudioFormat::Float);
+    add("ExtensiblePcm24", layout(1, 2, 96000, 24, true), QAudioFormat::Int32);
+    add("ExtensibleFloat", layout(3, 1, 192000, 32, true), QAudioFormat::Float);
+    add("ExtensiblePcm16", layout(1, 1, 44100, 16, true), QAudioFormat::Int16);
+
+    // Chunks of odd size before and between the ones that matter, each with its pad byte.
+    files.push_back({"OddChunksAround",
+                     wav::riff(wav::chunk("LIST", "odd") + plainFmt + wav::chunk("junk", "x") +
+                               plainData + wav::chunk("id3 ", "abcde")),
+                     QAudioFormat::Int16, 44100, 1, someSamples});
+    // An odd-sized data chunk at the very end, its pad byte missing.
+    const wav::Layout byteLayout = layout(1, 1, 44100, 8);
+    const std::vector<double> seven(someSamples.begin(), someSamples.begin() + 7);
+    const QByteArray unpadded =
+        wav::fmtChunk(byteLayout) + wav::chunk("data", wav::encode(byteLayout, seven)).chopped(1);
+    files.push_back(
+        {"UnpaddedLastChunk", wav::riff(unpadded), QAudioFormat::UInt8, 44100, 1, seven});
+    // Bytes after the RIFF chunk are no part of the sound.
+    files.push_back({"TrailingBytes", wav::file(plain, someSamples) + "trailing bytes",
+                     QAudioFormat::Int16, 44100, 1, someSamples});
+    // A float that is not a number would reach the sound server as garbage: it becomes silence.
+    const wav::Layout floats = layout(3, 1, 44100, 32);
+    files.push_back({"FloatNotANumber",
+                     wav::file(floats, {0.5, std::nan(""), -0.25}),
+                     QAudioFormat::Float,
+                     44100,
+                     1,
+                     {0.5, 0.0, -0.25}});
+    // An 18-byte fmt chunk, as some writers make, with an empty extension.
+    QByteArray longFmt = plainFmt.sliced(8) + QByteArray(2, '\0');
+    files.push_back({"LongFmtChunk", wav::riff(wav::chunk("fmt ", longFmt) + plainData),
+                     QAudioFormat::Int16, 44100, 1, someSamples});
+    return files;
+}
+
+class PlayableWav : public testing::TestWithParam<Playable> {};
+
+TEST_P(PlayableWav, DecodesToItsFormatAndSamples) {
+    const Playable& expected = GetParam();
+    const WavFile file = WavFile::parse(expected.bytes);
+    ASSERT_TRUE(file.isValid()) << file.error().toStdString();
+    EXPECT_EQ(file.format().sampleFormat(), expected.sampleFormat);
+    EXPECT_EQ(file.format().sampleRate(), expected.sampleRate);
+    EXPECT_EQ(file.format().channelCount(), expected.channels);
+    EXPECT_EQ(file.frameCount(), qint64(expected.samples.size()) / expected.channels);
+    const std::vector<double> values = valuesOf(file);
+    ASSERT_EQ(values.size(), expected.samples.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_NEAR(values[i], expected.samples[i], 1.0 / 100) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, PlayableWav, testing::ValuesIn(playables()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Refused {
+    const char* name;
+    QByteArray bytes;
+    const char* reason;
+};
+
+void PrintTo(const Refused& file, std::ostream* out) {
+    *out << file.name;
+}
+
+QByteArray withFmtField(int offset, quint16 value) {
+    QByteArray fmt = plainFmt;
+    fmt[8 + offset] = char(value & 0xFF);
+    fmt[8 + offset + 1] = char(value >> 8);
+    return wav::riff(fmt + plainData);
+}
+
+std::vector<Refused> refusals() {
+    const QByteArray good = wav::file(plain, someSamples);
+    QByteArray hugeChunk = wav::riff(plainFmt + wav::chunk("data", "ab"));
+    hugeChunk.replace(hugeChunk.size() - 6, 4, "\xFF\xFF\xFF\xFF");
+    QByteArray badGuid = wav::fmtChunk(layout(1, 1, 44100, 16, true));
+    badGuid[8 + 39] = 0x00;
+    QByteArray shortRiff = good;
+    shortRiff.replace(4, 4, QByteArray("\x02\x00\x00\x00", 4));
+    return {
+        {"Empty", {}, "the file is empty"},
+        {"Text", "This is not a sound.\n", "it is not a WAV file"},
+        {"ShorterThanAnyHeader", "RIFF\x04\0\0\0WAV", "it is not a WAV file"},
+        {"RiffOfAnotherKind", wav::riff({}).replace(8, 4, "AVI "), "it is not a WAV file"},
+        {"HeaderOnly", good.first(44),
+         "the file is truncated: its header promises 60 bytes, the file holds 44"},
+        {"CutInTheData", good.first(50),
+         "the file is truncated: its header promises 60 bytes, the file holds 50"},
+        {"DataChunkLongerThanTheFile", hugeChunk,
+         "the file is truncated: its 'data' chunk promises 4294967295 bytes, only 2 remain"},
+        {"CutInAChunkHeader", wav::riff("fmt "), "the file is truncated inside a chunk header"},
+        {"RiffSizeTooSmall", shortRiff, "its RIFF header states a size of 2 bytes"},
+        {"OnlyOtherChunks", wav::riff(wav::chunk("LIST", "info")), "it has no fmt chunk"},
+        {"DataBeforeFmt", wav::riff(plainData + plainFmt),
+         "its data chunk comes before the fmt chunk"},
+        {"NoChunksAtAll", wav::riff({}), "it has no fmt chunk"},
+        {"NoDataChunk", wav::riff(plainFmt + wav::chunk("LIST", "info")), "it has no data chunk"},
+        {"EmptyData", wav::riff(plainFmt + wav::chunk("data", {})), "it holds no samples"},
+        {"PartialFrame", wav::riff(plainFmt + wav::chunk("data", "abc")),
+         "its data chunk ends inside a frame"},
+        {"ShortFmt", wav::riff(wav::chunk("fmt ", plainFmt.sliced(8, 14)) + plainData),
+         "the fmt chunk is too short (14 bytes)"},
+        {"MsAdpcm", withFmtField(0, 0x0002),
+         "it is MS ADPCM encoded; only PCM and float samples are played"},
+        {"ALaw", withFmtField(0, 0x0006), "it is A-law encoded"},
+        {"MuLaw", withFmtField(0, 0x0007), "it is mu-law encoded"},
+        {"ImaAdpcm", withFmtField(0, 0x0011), "it is IMA ADPCM encoded"},
+        {"UnknownTag", withFmtField(0, 0x1234), "it is format 0x1234 encoded"},
+        {"ExtensibleMuLaw", wav::file(layout(7, 1, 44100, 8, true), someSamples),
+         "it is mu-law encoded"},
+        {"ExtensibleUnknownGuid", wav::riff(badGuid + plainData),
+         "its extensible format has an unknown subformat"},
+        {"ExtensibleCut",
+         wav::riff(wav::chunk("fmt ", wav::fmtChunk(layout(1, 1, 44100, 16, true)).sliced(8, 24)) +
+                   plainData),
+         "its extensible fmt chunk is too short"},
+        {"Float64", wav::file(layout(3, 1, 44100, 64), {}),
+         "its 64-bit float samples are not supported"},
+        {"Pcm12", withFmtField(14, 12), "its 12-bit integer samples are not supported"},
+        {"SixChannels", wav::file(layout(1, 6, 44100, 16), someSamples),
+         "it has 6 channels; only mono and stereo are played"},
+        {"NoChannels", withFmtField(2, 0), "it has 0 channels"},
+        {"RateZero", withFmtField(4, 0), "its sample rate of 0 Hz is outside 8000-192000 Hz"},
+        {"RateTooHigh", wav::file(layout(1, 1, 384000, 16), someSamples),
+         "its sample rate of 384000 Hz"},
+        {"WrongBlockAlign", withFmtField(12, 4),
+         "its fmt chunk states 4 bytes a frame where 2 are needed"},
+    };
+}
+
+class RefusedWav : public testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedWav, SaysWhy) {
+    const WavFile file = WavFile::parse(GetParam().bytes);
+    EXPECT_FALSE(file.isValid());
+    EXPECT_TRUE(file.samples().isEmpty());
+    EXPECT_EQ(file.frameCount(), 0);
+    EXPECT_TRUE(file.error().startsWith(QLatin1String(GetParam().reason)))
+        << "said: " << file.error().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedWav, testing::ValuesIn(refusals()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Reading from disk: what can go wrong before the bytes are parsed.
+class WavOnDisk : public testing::Test {
+protected:
+    QString path(const char* name) const { return scratch.filePath(QLatin1String(name)); }
+
+    bool write(const QString& file, const QByteArray& bytes) const {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    }
+
+    QTemporaryDir scratch;
+};
+
+TEST_F(WavOnDisk, ReadsAGoodFile) {
+    ASSERT_TRUE(write(path("good.wav"), wav::file(plain, someSamples)));
+    const WavFile file = WavFile::read(path("good.wav"));
+    ASSERT_TRUE(file.isValid()) << file.error().toStdString();
+    EXPECT_EQ(file.frameCount(), qint64(someSamples.size()));
+}
+
+TEST_F(WavOnDisk, SaysWhatIsWrongWithThePath) {
+    ASSERT_TRUE(QDir(scratch.path()).mkdir("folder.wav"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.wav")).constData(), 0600), 0);
+    EXPECT_EQ(WavFile::read(path("missing.wav")).error(), "the file does not exist");
+    EXPECT_EQ(WavFile::read(path("folder.wav")).error(), "it is not a regular file");
+    // Opening it would wait for a writer for ever.
+    EXPECT_EQ(WavFile::read(path("fifo.wav")).error(), "it is not a regular file");
+}
+
+// The cap is checked by size before anything is read: a sparse 100 MiB file whose first bytes
+// are a good WAV would play if it were read, so its refusal can only come from its size.
+TEST_F(WavOnDisk, RefusesALargeFileUnread) {
+    QFile sparse(path("huge.wav"));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    ASSERT_GT(sparse.write(wav::file(plain, someSamples)), 0);
+    ASSERT_TRUE(sparse.resize(100 * 1024 * 1024));
+    sparse.close();
+    ASSERT_TRUE(WavFile::parse(QByteArray(wav::file(plain, someSamples)) + QByteArray(1000, '\0'))
+                    .isValid());
+    EXPECT_EQ(WavFile::read(path("huge.wav")).error(),
+              "the file is larger than 4 MiB (104857600 bytes)");
+}
+
+TEST_F(WavOnDisk, TakesAFileExactlyAtTheCap) {
+    const QByteArray good = wav::file(plain, someSamples);
+    const QByteArray atCap = good + QByteArray(WavFile::maxFileSize - good.size(), '\0');
+    ASSERT_TRUE(write(path("at.wav"), atCap));
+    ASSERT_TRUE(write(path("over.wav"), atCap + '\0'));
+    EXPECT_TRUE(WavFile::read(path("at.wav")).isValid())
+        << WavFile::read(path("at.wav")).error().toStdString();
+    EXPECT_EQ(WavFile::read(path("over.wav")).error(),
+              "the file is larger than 4 MiB (4194305 bytes)");
+}
+
+} // namespace
