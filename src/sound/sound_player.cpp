@@ -5,6 +5,7 @@
 #include <QAudioSink>
 #include <QDir>
 #include <QMediaDevices>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,7 @@ constexpr int bufferMilliseconds = 60;
 constexpr int feedMilliseconds = 10;
 // Long enough for the sound server to have played the last sample on any sane device.
 constexpr int releaseMilliseconds = 500;
+constexpr int settleMilliseconds = 10;
 
 qsizetype bufferBytes(const QAudioFormat& format) {
     return format.bytesForDuration(bufferMilliseconds * 1000);
@@ -61,13 +63,16 @@ SoundPlayer::SoundPlayer(const QString& programDirectory) : directory(programDir
 }
 
 SoundPlayer::~SoundPlayer() {
-    feeder.stop();
-    release.stop();
+    const bool open = playing != nullptr;
+    stopPlaying();
     chosen = nullptr;
-    playing = nullptr;
-    stream = nullptr;
     // Each sink closes its stream without waiting for it to drain.
     cues.clear();
+    // Closing a stream leaves the server's answers on their way, and at exit Qt 6.4 tears the
+    // connection down without locking it: an answer arriving then aborts the program. Give them
+    // the moment they need.
+    if (open)
+        QThread::msleep(settleMilliseconds);
 }
 
 void SoundPlayer::load() {
