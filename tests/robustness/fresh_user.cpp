@@ -1,0 +1,40 @@
+#include "fresh_user.h"
+
+#include "private_pulse_audio.h"
+
+#include <QFile>
+
+FreshUser::FreshUser() {
+    QFile config(noSoundServer.filePath("client.conf"));
+    if (config.open(QIODevice::WriteOnly))
+        config.write("autospawn = no\n");
+}
+
+bool FreshUser::isValid() const {
+    return homeDir.isValid() && runtimeDir.isValid() && noSoundServer.isValid() &&
+           QFile::exists(noSoundServer.filePath("client.conf"));
+}
+
+QProcessEnvironment FreshUser::environment(const PrivatePulseAudio* soundServer) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                             "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "PULSE_COOKIE",
+                             "WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME", "XAUTHORITY"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("HOME"), home());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    if (soundServer) {
+        // Only the way to the server: its home and runtime folder are not the user's.
+        const QProcessEnvironment server = soundServer->environment();
+        for (const char* name : {"PULSE_SERVER", "PULSE_CLIENTCONFIG"})
+            environment.insert(QLatin1String(name), server.value(QLatin1String(name)));
+    } else {
+        environment.insert(QStringLiteral("PULSE_SERVER"),
+                           QStringLiteral("unix:") + noSoundServer.filePath("none"));
+        environment.insert(QStringLiteral("PULSE_CLIENTCONFIG"),
+                           noSoundServer.filePath("client.conf"));
+    }
+    return environment;
+}
