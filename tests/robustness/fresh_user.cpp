@@ -5,26 +5,28 @@
 #include <QFile>
 
 FreshUser::FreshUser() {
-    QFile config(noSoundServer.filePath("client.conf"));
+    QFile config(nowhere.filePath("client.conf"));
     if (config.open(QIODevice::WriteOnly))
         config.write("autospawn = no\n");
 }
 
 bool FreshUser::isValid() const {
-    return homeDir.isValid() && runtimeDir.isValid() && noSoundServer.isValid() &&
-           QFile::exists(noSoundServer.filePath("client.conf"));
+    return homeDir.isValid() && runtimeDir.isValid() && nowhere.isValid() &&
+           QFile::exists(nowhere.filePath("client.conf"));
 }
 
 QProcessEnvironment FreshUser::environment(const PrivatePulseAudio* soundServer) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                             "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "PULSE_COOKIE",
-                             "WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME", "XAUTHORITY"})
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "SESSION_MANAGER",
+          "PULSE_COOKIE", "WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME", "XAUTHORITY"})
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("HOME"), home());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + nowhere.filePath("bus"));
     if (soundServer) {
         // Only the way to the server: its home and runtime folder are not the user's.
         const QProcessEnvironment server = soundServer->environment();
@@ -32,9 +34,8 @@ QProcessEnvironment FreshUser::environment(const PrivatePulseAudio* soundServer)
             environment.insert(QLatin1String(name), server.value(QLatin1String(name)));
     } else {
         environment.insert(QStringLiteral("PULSE_SERVER"),
-                           QStringLiteral("unix:") + noSoundServer.filePath("none"));
-        environment.insert(QStringLiteral("PULSE_CLIENTCONFIG"),
-                           noSoundServer.filePath("client.conf"));
+                           QStringLiteral("unix:") + nowhere.filePath("none"));
+        environment.insert(QStringLiteral("PULSE_CLIENTCONFIG"), nowhere.filePath("client.conf"));
     }
     return environment;
 }

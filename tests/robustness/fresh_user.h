@@ -8,7 +8,8 @@ class PrivatePulseAudio;
 
 // A user who has never run anything: an empty home, with the XDG folders left to their defaults
 // under it, and a fresh runtime folder. Nothing of the machine's real user (its session bus,
-// its sound server, its settings) reaches a program run as this user.
+// its sound server, its settings) reaches a program run as this user, and there is no session
+// bus: libdbus is sent to a socket that does not exist, so it does not launch one either.
 class FreshUser {
 public:
     FreshUser();
@@ -24,6 +25,7 @@ public:
 private:
     QTemporaryDir homeDir;
     QTemporaryDir runtimeDir;
-    // Outside both, so that what the program leaves in them is all its own.
-    QTemporaryDir noSoundServer;
+    // Where the sockets that do not exist would be, outside both, so that what the program
+    // leaves in them is all its own.
+    QTemporaryDir nowhere;
 };
