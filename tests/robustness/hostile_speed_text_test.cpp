@@ -89,15 +89,21 @@ TEST_F(SpeedBox, TypedTextSetsTheIntervalsKeyByKey) {
         const char* text;
         Six intervals;
     };
+    // clang-format off
     const Step steps[] = {
-        {"\b", "", startupSet(420)}, // nothing to read yet: the start-up set stays
-        {"1", "1", changeSet(2100)},       {"2", "12", changeSet(175)},
-        {".", "12.", changeSet(175)},      {"5", "12.5", changeSet(168)},
-        {"\b\b\b\b", "", changeSet(2100)}, // the "1" left on the way back applied
-        {" ", " ", changeSet(2100)},       {"-", " -", changeSet(2100)},
-        {"3", "5", changeSet(420)},                                    // below one
-        {"\b2", "2", changeSet(1050)},     {"1", "5", changeSet(420)}, // above twenty
+        {"\b",       "",     startupSet(420)}, // nothing to read yet: the start-up set stays
+        {"1",        "1",    changeSet(2100)},
+        {"2",        "12",   changeSet(175)},
+        {".",        "12.",  changeSet(175)},
+        {"5",        "12.5", changeSet(168)},
+        {"\b\b\b\b", "",     changeSet(2100)}, // the "1" left on the way back applied
+        {" ",        " ",    changeSet(2100)},
+        {"-",        " -",   changeSet(2100)},
+        {"3",        "5",    changeSet(420)},  // below one
+        {"\b2",      "2",    changeSet(1050)},
+        {"1",        "5",    changeSet(420)},  // above twenty
     };
+    // clang-format on
     box().setFocus();
     for (const Step& step : steps) {
         for (const char* key = step.keys; *key; ++key) {
