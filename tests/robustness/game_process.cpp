@@ -91,9 +91,11 @@ bool GameProcess::start(int milliseconds) {
 }
 
 void GameProcess::click(QPoint at) const {
+    // Not "mousemove --sync": it waits for a motion, and there is none when the pointer is there
+    // already. The server takes the move and the click in the order they are sent.
     const QPoint screen = origin + at;
-    xdotool::run({"mousemove", "--sync", QString::number(screen.x()), QString::number(screen.y()),
-                  "click", "1"});
+    xdotool::run(
+        {"mousemove", QString::number(screen.x()), QString::number(screen.y()), "click", "1"});
 }
 
 bool GameProcess::pressKeys(const QString& window, const QString& keys) const {
