@@ -15,7 +15,9 @@ SquarePanel::SquarePanel(QColor colour, const QString& name, const QString& key,
 void SquarePanel::setColour(QColor colour, bool isLit) {
     if (colour != fill) {
         fill = colour;
-        update();
+        // Drawn at once, not at the next pass of the event loop: the game starts the sound of a
+        // flash or a press right after, and that can take a millisecond or more.
+        repaint();
     }
     if (isLit != lit) {
         lit = isLit;
