@@ -13,14 +13,15 @@ SquarePanel::SquarePanel(QColor colour, const QString& name, const QString& key,
 }
 
 void SquarePanel::setColour(QColor colour, bool isLit) {
+    const bool litChanged = isLit != lit;
+    lit = isLit;
     if (colour != fill) {
         fill = colour;
         // Drawn at once, not at the next pass of the event loop: the game starts the sound of a
         // flash or a press right after, and that can take a millisecond or more.
         repaint();
     }
-    if (isLit != lit) {
-        lit = isLit;
+    if (litChanged) {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent event(this, changed);
