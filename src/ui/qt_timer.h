@@ -1,23 +1,35 @@
 #pragma once
 
+#include "deadline_wake.h"
 #include "timer.h"
 
-#include <QTimer>
+#include <chrono>
 
-// A game timer on the Qt event loop. Precise timers keep their period: coarse ones may fire
-// up to 5% early or late, which would smear the flashes.
+// A game timer on the Qt event loop. Its ticks keep to the moments the game's formulas give,
+// within well under a millisecond: each tick is due one interval after the one before, however
+// late that one ran, and a timer enabled from another timer's tick counts from the moment that
+// tick was due, as the engine's manual clock does, so a chain of timers adds no lateness.
 class QtTimer : public Timer {
 public:
     QtTimer(int milliseconds, std::function<void()> onTick);
 
     void setEnabled(bool enabled) override;
-    bool isEnabled() const override { return timer.isActive(); }
-    // QTimer restarts a running timer's count here, as the game expects.
-    void setInterval(int milliseconds) override { timer.setInterval(milliseconds); }
-    int interval() const override { return timer.interval(); }
+    bool isEnabled() const override { return enabled; }
+    // Restarts a running timer's count, as QTimer does and the game expects.
+    void setInterval(int milliseconds) override;
+    int interval() const override { return int(period.count()); }
 
 private:
-    QTimer timer;
+    using Clock = DeadlineWake::Clock;
+
+    void restart();
+    void tick();
+
+    std::chrono::milliseconds period;
+    std::function<void()> onTick;
+    bool enabled = false;
+    Clock::time_point due;
+    DeadlineWake wake;
 };
 
 class QtTimerFactory : public TimerFactory {
