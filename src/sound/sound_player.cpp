@@ -89,6 +89,26 @@ void SoundPlayer::load() {
     cueFor(QDir(directory).filePath(QStringLiteral("puff.wav")));
     for (const auto& cue : cues)
         check(*cue);
+    warmUp();
+}
+
+// Qt opens a second connection to the sound server, the one it plays through, when an output
+// first starts; that reads the client's configuration and key from disk and takes milliseconds.
+// Starting an output here, with nothing to play, does it before the game needs a cue; the
+// release timer closes it as it closes any cue.
+void SoundPlayer::warmUp() {
+    const auto found = std::find_if(cues.begin(), cues.end(),
+                                    [](const auto& cue) { return cue->sink != nullptr; });
+    if (found == cues.end())
+        return;
+    Cue& cue = **found;
+    cue.sink->setBufferSize(bufferBytes(cue.sink->format()));
+    stream = cue.sink->start();
+    if (!stream)
+        return;
+    playing = &cue;
+    written = cue.samples.size();
+    release.start();
 }
 
 void SoundPlayer::setSoundFile(const std::string& path) {

@@ -50,6 +50,7 @@ private:
 
     Cue& cueFor(const QString& path);
     void check(Cue& cue);
+    void warmUp();
     void report(Cue& cue, const QString& reason);
     void feed();
     void stopPlaying();
