@@ -4,6 +4,13 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char** argv) {
     if (const auto exitCode = answerCommandLine(argc, argv))
         return *exitCode;
@@ -18,5 +25,14 @@ int main(int argc, char** argv) {
     auto* window = new Form1(QCoreApplication::applicationDirPath());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Form_Load();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+
+    // Qt 6.4 tears its PulseAudio connection down at exit without holding its lock, which now
+    // and then aborts the program after its last window has gone. Nothing is left to save or
+    // close by then, so the program leaves without the global teardown.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
