@@ -1,8 +1,10 @@
 #include "app_icon.h"
 
+#include "built_in_picture.h"
+
 QIcon appIcon() {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icon.png"));
-    icon.addFile(QStringLiteral(":/icon@2x.png"));
+    icon.addPixmap(builtInPicture(QStringLiteral(":/icon.png")));
+    icon.addPixmap(builtInPicture(QStringLiteral(":/icon@2x.png")));
     return icon;
 }

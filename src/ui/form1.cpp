@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "app_icon.h"
 #include "board_focus.h"
+#include "built_in_picture.h"
 #include "click_label.h"
 #include "fonts.h"
 #include "helpfrm.h"
@@ -175,8 +176,8 @@ void Form1::paintEvent(QPaintEvent*) {
     // screen has the pixels for it. Only the one shown is ever loaded.
     const bool sharp = devicePixelRatioF() > 1.0;
     if (background.isNull() || (background.devicePixelRatio() > 1.0) != sharp) {
-        background.load(sharp ? QStringLiteral(":/background@2x.png")
-                              : QStringLiteral(":/background.png"));
+        background = builtInPicture(sharp ? QStringLiteral(":/background@2x.png")
+                                          : QStringLiteral(":/background.png"));
         background.setDevicePixelRatio(sharp ? 2 : 1);
     }
     painter.drawPixmap(0, 0, background);
