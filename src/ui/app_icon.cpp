@@ -4,7 +4,7 @@
 
 QIcon appIcon() {
     QIcon icon;
-    icon.addPixmap(builtInPicture(QStringLiteral(":/icon.png")));
-    icon.addPixmap(builtInPicture(QStringLiteral(":/icon@2x.png")));
+    icon.addPixmap(QPixmap::fromImage(builtInPicture(QStringLiteral(":/icon.png"))));
+    icon.addPixmap(QPixmap::fromImage(builtInPicture(QStringLiteral(":/icon@2x.png"))));
     return icon;
 }

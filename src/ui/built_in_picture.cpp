@@ -2,8 +2,8 @@
 
 #include <QImageReader>
 
-QPixmap builtInPicture(const QString& resource) {
+QImage builtInPicture(const QString& resource) {
     QImageReader reader(resource, "png");
     reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    return reader.read();
 }

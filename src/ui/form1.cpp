@@ -49,6 +49,10 @@ constexpr std::array<SquareKey, Game::squareCount> squareKeys{{
     {"Green, left", "Left arrow", Qt::Key_Left},
 }};
 
+QString backgroundPicture(bool sharp) {
+    return sharp ? QStringLiteral(":/background@2x.png") : QStringLiteral(":/background.png");
+}
+
 QLabel* whiteLabel(QLabel* label, const QRect& box, const QFont& font) {
     label->setGeometry(box);
     label->setFont(font);
@@ -72,6 +76,10 @@ Form1::Form1(const QString& programDirectory)
       board(new BoardFocus(this)), sound(std::make_unique<SoundPlayer>(programDirectory)),
       engine(std::make_unique<Game>(*this, *sound, timers, random,
                                     QDir::toNativeSeparators(programDirectory).toStdString())) {
+    // Decoding the background takes milliseconds: it is read while the rest of the window is
+    // made and shown, for the screen the window is most likely to open on.
+    backgroundReading = std::async(std::launch::async, builtInPicture,
+                                   backgroundPicture(devicePixelRatioF() > 1.0));
     setWindowTitle(QStringLiteral("Korvelin"));
     setWindowIcon(appIcon());
     setFont(windowFont());
@@ -173,11 +181,14 @@ void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     // Unscaled from the top-left corner, cropped by the window; the sharper picture where the
-    // screen has the pixels for it. Only the one shown is ever loaded.
+    // screen has the pixels for it. The one read ahead is used unless the window opened on a
+    // screen of another density.
     const bool sharp = devicePixelRatioF() > 1.0;
     if (background.isNull() || (background.devicePixelRatio() > 1.0) != sharp) {
-        background = builtInPicture(sharp ? QStringLiteral(":/background@2x.png")
-                                          : QStringLiteral(":/background.png"));
+        QImage picture = backgroundReading.valid() ? backgroundReading.get() : QImage();
+        if (picture.isNull() || (picture.devicePixelRatio() > 1.0) != sharp)
+            picture = builtInPicture(backgroundPicture(sharp));
+        background = QPixmap::fromImage(picture);
         background.setDevicePixelRatio(sharp ? 2 : 1);
     }
     painter.drawPixmap(0, 0, background);

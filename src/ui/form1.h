@@ -5,10 +5,12 @@
 #include "qt_timer.h"
 #include "random_source.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
 #include <array>
+#include <future>
 #include <memory>
 
 class BoardFocus;
@@ -74,6 +76,8 @@ private:
     std::unique_ptr<SoundPlayer> sound;
     std::unique_ptr<Game> engine;
     QPixmap background;
+    // The background as read alongside the start-up, until the first paint takes it.
+    std::future<QImage> backgroundReading;
     Pointer pointerShown = Pointer::Normal;
     bool loadPending = false;
     bool loaded = false;
