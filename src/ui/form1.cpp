@@ -95,6 +95,7 @@ Form1::Form1(const QString& programDirectory)
         panel->setGeometry(QRect(squareCorners[square], squareSize));
         connect(panel, &SquarePanel::pressed, this, [this, square] { pressSquare(square); });
         connect(panel, &SquarePanel::doublePressed, this, [this, square] {
+            const HandlerMoment click;
             if (engine)
                 engine->shape1_DblClick(square);
         });
@@ -103,6 +104,7 @@ Form1::Form1(const QString& programDirectory)
 
     Command1->setGeometry(184, 152, 49, 41);
     connect(Command1, &QPushButton::clicked, this, [this] {
+        const HandlerMoment click;
         if (engine)
             engine->Command1_Click();
     });
@@ -159,6 +161,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form1::pressSquare(int square) {
+    const HandlerMoment press;
     if (engine)
         engine->shape1_Click(square);
 }
@@ -208,6 +211,7 @@ void Form1::finishLoad() {
     engine->prepare(static_cast<std::uint64_t>(now.count()));
     // The start-up text "5" stands; from here on every change of the speed text counts.
     connect(speed, &QLineEdit::textChanged, this, [this] {
+        const HandlerMoment change;
         if (engine)
             engine->speed_Change();
     });

@@ -2,10 +2,23 @@
 
 namespace {
 
-// The moment the tick being handled was due, while a handler runs.
-const DeadlineWake::Clock::time_point* tickDue = nullptr;
+const HandlerMoment* innermost = nullptr;
 
 } // namespace
+
+HandlerMoment::HandlerMoment(Clock::time_point moment) : moment(moment), outer(innermost) {
+    innermost = this;
+}
+
+HandlerMoment::~HandlerMoment() {
+    innermost = outer;
+}
+
+std::optional<HandlerMoment::Clock::time_point> HandlerMoment::current() {
+    if (!innermost)
+        return std::nullopt;
+    return innermost->moment;
+}
 
 QtTimer::QtTimer(int milliseconds, std::function<void()> onTick)
     : period(milliseconds), onTick(std::move(onTick)), wake([this] { tick(); }) {}
@@ -28,22 +41,19 @@ void QtTimer::setInterval(int milliseconds) {
 }
 
 void QtTimer::restart() {
-    due = (tickDue ? *tickDue : Clock::now()) + period;
+    due = HandlerMoment::current().value_or(Clock::now()) + period;
     wake.wakeAt(due);
 }
 
 void QtTimer::tick() {
     if (!enabled)
         return;
-    const Clock::time_point handled = due;
+    const HandlerMoment handled(due);
     due += period;
     // Like QTimer, a timer that has fallen a whole interval behind skips what it missed.
     const Clock::time_point now = Clock::now();
     if (due < now)
         due = now + period;
     wake.wakeAt(due);
-    const Clock::time_point* outer = tickDue;
-    tickDue = &handled;
     onTick();
-    tickDue = outer;
 }

@@ -4,11 +4,12 @@
 #include "timer.h"
 
 #include <chrono>
+#include <optional>
 
 // A game timer on the Qt event loop. Its ticks keep to the moments the game's formulas give,
 // within well under a millisecond: each tick is due one interval after the one before, however
-// late that one ran, and a timer enabled from another timer's tick counts from the moment that
-// tick was due, as the engine's manual clock does, so a chain of timers adds no lateness.
+// late that one ran, and a timer enabled while an event is handled counts from that event's
+// moment (see HandlerMoment), so a chain of timers adds no lateness.
 class QtTimer : public Timer {
 public:
     QtTimer(int milliseconds, std::function<void()> onTick);
@@ -30,6 +31,27 @@ private:
     bool enabled = false;
     Clock::time_point due;
     DeadlineWake wake;
+};
+
+// The game handles each event at one instant, as the engine's manual clock has it: while a
+// HandlerMoment lives, timers enabled count from its moment, however long the handler takes
+// (starting a sound can take a millisecond). A timer's tick is handled at the moment it was due;
+// the window marks each click it hands to the game.
+class HandlerMoment {
+public:
+    using Clock = DeadlineWake::Clock;
+
+    explicit HandlerMoment(Clock::time_point moment = Clock::now());
+    ~HandlerMoment();
+    HandlerMoment(const HandlerMoment&) = delete;
+    HandlerMoment& operator=(const HandlerMoment&) = delete;
+
+    // The moment of the innermost event being handled, if any.
+    static std::optional<Clock::time_point> current();
+
+private:
+    Clock::time_point moment;
+    const HandlerMoment* outer;
 };
 
 class QtTimerFactory : public TimerFactory {
