@@ -37,17 +37,14 @@ std::string quoted(std::string_view text) {
 }
 
 std::string show(Rgb colour) {
-    return "(" + std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
-           std::to_string(colour.blue) + ")";
+    std::string shown = "(";
+    shown += std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
+             std::to_string(colour.blue) + ")";
+    return shown;
 }
 
 bool isSquare(int square) {
     return square >= 0 && square < Game::squareCount;
-}
-
-bool isOwnColour(int square, Rgb colour) {
-    const auto& pair = colourTable[static_cast<std::size_t>(square)];
-    return colour == pair[0] || colour == pair[1];
 }
 
 // opening, a score from 0 to highest written without leading zeros, closing.
@@ -67,24 +64,6 @@ bool isScoreText(std::string_view text, std::string_view opening, std::string_vi
         score = score * 10 + (c - '0');
     }
     return score <= highest;
-}
-
-bool isStatusText(std::string_view text) {
-    return text.empty() || text == "Your go..." ||
-           isScoreText(text, "No!!  You scored ", ". Try again to repeat the sequence.",
-                       highestScoreLost) ||
-           isScoreText(text, "Too slow!!  You scored ", ". Try again to repeat the sequence.",
-                       highestScoreLost) ||
-           text == "Well done!!  You scored 50. You repeated the whole sequence.";
-}
-
-bool isRatingText(std::string_view text) {
-    if (text.empty())
-        return true;
-    for (int score = 0; score <= Game::sequenceLength; ++score)
-        if (ratingFor(score) == text)
-            return true;
-    return false;
 }
 
 int roundHalfEven(int numerator, int denominator) {
@@ -120,40 +99,86 @@ bool isIntervalSet(const Six& t) {
 
 } // namespace
 
+bool isOwnColour(int square, Rgb colour) {
+    if (!isSquare(square))
+        return false;
+    const auto& pair = colourTable[static_cast<std::size_t>(square)];
+    return colour == pair[0] || colour == pair[1];
+}
+
+bool isStatusText(std::string_view text) {
+    return text.empty() || text == "Your go..." ||
+           isScoreText(text, "No!!  You scored ", ". Try again to repeat the sequence.",
+                       highestScoreLost) ||
+           isScoreText(text, "Too slow!!  You scored ", ". Try again to repeat the sequence.",
+                       highestScoreLost) ||
+           text == "Well done!!  You scored 50. You repeated the whole sequence.";
+}
+
+bool isRatingText(std::string_view text) {
+    if (text.empty())
+        return true;
+    for (int score = 0; score <= Game::sequenceLength; ++score)
+        if (ratingFor(score) == text)
+            return true;
+    return false;
+}
+
+std::vector<std::string> brokenPromises(const Game& game, const ShownBoard& board) {
+    std::vector<std::string> broken;
+    if (game.flashCount < 0 || game.flashCount > Game::sequenceLength)
+        broken.push_back("flashCount " + std::to_string(game.flashCount) + " outside 0 to 50");
+    if (game.replyCount < 0 || game.replyCount > Game::sequenceLength)
+        broken.push_back("replyCount " + std::to_string(game.replyCount) + " outside 0 to 50");
+    if (game.inputOpen && game.replyCount > game.flashCount)
+        broken.push_back("replyCount " + std::to_string(game.replyCount) + " above flashCount " +
+                         std::to_string(game.flashCount) + " while the turn is open");
+    if (game.level < 0 || game.level > Game::sequenceLength + 1)
+        broken.push_back("level " + std::to_string(game.level) + " outside 0 to 51");
+    if (game.chaseIndex < 0 || game.chaseIndex > Game::squareCount)
+        broken.push_back("chaseIndex " + std::to_string(game.chaseIndex) + " outside 0 to 4");
+    const auto stray = std::find_if_not(game.sequence.begin() + 1, game.sequence.end(), isSquare);
+    if (stray != game.sequence.end())
+        broken.push_back("sequence slot " + std::to_string(stray - game.sequence.begin()) +
+                         " holds square " + std::to_string(*stray));
+
+    for (int square = 0; square < Game::squareCount; ++square) {
+        const Rgb shown = board.squares[static_cast<std::size_t>(square)];
+        if (!isOwnColour(square, shown))
+            broken.push_back("square " + std::to_string(square) + " shows " + show(shown));
+    }
+    if (!isStatusText(board.status))
+        broken.push_back("status " + quoted(board.status));
+    if (!isRatingText(board.rating))
+        broken.push_back("rating " + quoted(board.rating));
+
+    const Six intervals{game.Timer1->interval(), game.Timer2->interval(), game.Timer3->interval(),
+                        game.Timer4->interval(), game.Timer5->interval(), game.Timer6->interval()};
+    if (!isIntervalSet(intervals)) {
+        std::string line = "timer intervals";
+        for (int interval : intervals) {
+            line += ' ';
+            line += std::to_string(interval);
+        }
+        broken.push_back(line + " are no speed's set");
+    }
+    return broken;
+}
+
 void InvariantChecker::fail(const std::string& what) {
     found.push_back("at " + std::to_string(rig.clock.now()) + " ms: " + what);
 }
 
 void InvariantChecker::check() {
-    const Game& game = rig.game;
     const FakeBoardView& view = rig.view;
-
-    if (game.flashCount < 0 || game.flashCount > Game::sequenceLength)
-        fail("flashCount " + std::to_string(game.flashCount) + " outside 0 to 50");
-    if (game.replyCount < 0 || game.replyCount > Game::sequenceLength)
-        fail("replyCount " + std::to_string(game.replyCount) + " outside 0 to 50");
-    if (game.inputOpen && game.replyCount > game.flashCount)
-        fail("replyCount " + std::to_string(game.replyCount) + " above flashCount " +
-             std::to_string(game.flashCount) + " while the turn is open");
-    if (game.level < 0 || game.level > Game::sequenceLength + 1)
-        fail("level " + std::to_string(game.level) + " outside 0 to 51");
-    if (game.chaseIndex < 0 || game.chaseIndex > Game::squareCount)
-        fail("chaseIndex " + std::to_string(game.chaseIndex) + " outside 0 to 4");
-    const auto stray = std::find_if_not(game.sequence.begin() + 1, game.sequence.end(), isSquare);
-    if (stray != game.sequence.end())
-        fail("sequence slot " + std::to_string(stray - game.sequence.begin()) + " holds square " +
-             std::to_string(*stray));
-
-    for (int square = 0; square < Game::squareCount; ++square) {
-        const Rgb shown = view.squares[static_cast<std::size_t>(square)];
-        if (!isOwnColour(square, shown))
-            fail("square " + std::to_string(square) + " shows " + show(shown));
-    }
+    for (const std::string& broken :
+         brokenPromises(rig.game, {view.squares, view.status, view.rating}))
+        fail(broken);
     for (std::size_t i = checkedChanges; i < view.changes.size(); ++i) {
         const FakeBoardView::Change& change = view.changes[i];
         const auto when = [&] { return "change at " + std::to_string(change.time) + " ms "; };
         if (change.kind == FakeBoardView::Change::Square &&
-            (!isSquare(change.square) || !isOwnColour(change.square, change.colour)))
+            !isOwnColour(change.square, change.colour))
             fail(when() + "set square " + std::to_string(change.square) + " to " +
                  show(change.colour));
         if (change.kind == FakeBoardView::Change::Status && !isStatusText(change.text))
@@ -162,19 +187,6 @@ void InvariantChecker::check() {
             fail(when() + "set the rating to " + quoted(change.text));
     }
     checkedChanges = view.changes.size();
-    if (!isStatusText(view.status))
-        fail("status " + quoted(view.status));
-    if (!isRatingText(view.rating))
-        fail("rating " + quoted(view.rating));
-
-    const Six intervals{game.Timer1->interval(), game.Timer2->interval(), game.Timer3->interval(),
-                        game.Timer4->interval(), game.Timer5->interval(), game.Timer6->interval()};
-    if (!isIntervalSet(intervals)) {
-        std::string shown;
-        for (int interval : intervals)
-            shown += " " + std::to_string(interval);
-        fail("timer intervals" + shown + " are no speed's set");
-    }
 
     if (view.speed != expectedSpeed)
         fail("speed box shows " + quoted(view.speed) + " after the player typed " +

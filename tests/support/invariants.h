@@ -2,14 +2,33 @@
 
 #include "game_rig.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// What the game promises at every moment, checked on a rig: the counters stay inside the
-// sequence, the board shows only its table's colours and the game's own texts, the timers hold a
-// set of intervals that some speed gives, and the speed box holds the player's text or "5".
+// What a window shows of the board at one moment.
+struct ShownBoard {
+    std::array<Rgb, Game::squareCount> squares;
+    std::string status;
+    std::string rating;
+};
+
+// The promises that hold at every moment, whatever window or clock the game runs on: the
+// counters stay inside the sequence, the board shows only its table's colours and the game's own
+// texts, and the timers hold a set of intervals that some speed gives. Each broken one is
+// returned as one line.
+std::vector<std::string> brokenPromises(const Game& game, const ShownBoard& board);
+
+// The same promises for a single colour or text, as a log of changes holds them.
+bool isOwnColour(int square, Rgb colour);
+bool isStatusText(std::string_view text);
+bool isRatingText(std::string_view text);
+
+// What the game promises at every moment, checked on a rig: the promises above, and the speed
+// box holds the player's text or "5".
 //
 // The player's typing and the passing of time go through the checker, so that it knows which
 // speed text is the player's and can check after every single tick, not only after a long wait.
