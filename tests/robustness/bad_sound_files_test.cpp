@@ -185,9 +185,15 @@ TEST_P(BadSoundFiles, StartsAtOnceSaysSoOnceAndClosesAtOnce) {
     EXPECT_LT(game.msToBoard(), 5000) << "the window is not drawn at once";
 
     std::optional<StreamWatch> streams;
+    int before = 0;
     if (server) {
         streams.emplace(*server);
         ASSERT_TRUE(streams->start()) << "cannot watch the sound server";
+        // Once it has loaded the files, the player connects for playback with a stream that
+        // plays nothing; only the streams that come after Restart count.
+        GameProcess::waitFor([] { return false; }, 800);
+        ASSERT_TRUE(streams->sync());
+        before = streams->streamsOpened();
     }
     // The first flash plays buzz.wav; once it is over, the status asks for the player's go.
     game.click(GameProcess::restartButton);
@@ -196,12 +202,14 @@ TEST_P(BadSoundFiles, StartsAtOnceSaysSoOnceAndClosesAtOnce) {
     if (streams) {
         const bool plays = files().buzzReason == nullptr;
         if (plays) {
-            EXPECT_TRUE(GameProcess::waitFor([&] { return streams->streamsOpened() > 0; }, 3000))
+            EXPECT_TRUE(
+                GameProcess::waitFor([&] { return streams->streamsOpened() > before; }, 3000))
                 << "buzz.wav did not play";
         }
         ASSERT_TRUE(streams->sync());
         if (!plays) {
-            EXPECT_EQ(streams->streamsOpened(), 0) << "a refused file reached the sound server";
+            EXPECT_EQ(streams->streamsOpened(), before)
+                << "a refused file reached the sound server";
         }
     }
 
