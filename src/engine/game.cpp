@@ -109,9 +109,6 @@ void Game::Timer1_Timer() {
 
 void Game::Timer2_Timer() {
     Timer2->setEnabled(false);
-    // The light-off first: a window draws a square at once, and the status text after it
-    // takes longer to draw than the square does.
-    dimAllSquares();
     if (level == flashCount) {
         inputOpen = true;
         Timer1->setEnabled(false);
@@ -119,6 +116,7 @@ void Game::Timer2_Timer() {
         Timer6->setEnabled(true);
         view.setPointer(Pointer::Normal);
     }
+    dimAllSquares();
 }
 
 void Game::shape1_Click(int square) {
