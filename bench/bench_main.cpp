@@ -29,7 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int levels = 20;
-constexpr int startUpRuns = 9;
+constexpr int startUpRuns = 15;
 constexpr int idleSettleMs = 3000;
 constexpr int idleMs = 10000;
 constexpr int soundPlays = 60;
