@@ -163,6 +163,8 @@ void reportTimeline(const SpeedRun& run) {
     row(QStringLiteral("p99"), fixed(game.error.p99), fixed(bare.error.p99));
     row(QStringLiteral("largest"), fixed(game.error.largest), fixed(bare.error.largest));
     row(QStringLiteral("drift (level 20 - level 1)"), fixed(game.drift), fixed(bare.drift));
+    row(QStringLiteral("  the same, like for like"), fixed(game.matchedDrift),
+        fixed(bare.matchedDrift));
     for (const Timeline* timeline : {&game, &bare})
         if (!timeline->problem.isEmpty())
             say(QStringLiteral("    problem: ") + timeline->problem);

@@ -11,12 +11,19 @@ Timeline Timeline::of(const ProbeProcess& probe, int levels) {
     }
     std::vector<double> errors;
     std::map<int, std::vector<double>> byLevel;
+    // Each level's first flash, last light-off and turn: the three events level 1 has.
+    std::map<int, std::vector<double>> matched;
     for (const QStringList& event : probe.records(QStringLiteral("event"))) {
         // kind level flash ideal shown
         const double error = double(event[4].toLongLong() - event[3].toLongLong()) / 1e6;
         errors.push_back(error);
-        byLevel[event[1].toInt()].push_back(error);
-        if (event[0] == QLatin1String("flash"))
+        const int level = event[1].toInt();
+        byLevel[level].push_back(error);
+        const int flash = event[2].toInt();
+        const bool isFlash = event[0] == QLatin1String("flash");
+        if (isFlash ? flash == 1 : flash == level)
+            matched[level].push_back(error);
+        if (isFlash)
             timeline.flashes.push_back(event[4].toLongLong());
     }
     for (const QStringList& response : probe.records(QStringLiteral("response")))
@@ -36,8 +43,10 @@ Timeline Timeline::of(const ProbeProcess& probe, int levels) {
         timeline.problem =
             QStringLiteral("%1 events seen where %2 were due").arg(errors.size()).arg(expected);
     timeline.error = summarize(errors);
-    if (byLevel.count(1) && byLevel.count(levels))
+    if (byLevel.count(1) && byLevel.count(levels)) {
         timeline.drift = median(byLevel[levels]) - median(byLevel[1]);
+        timeline.matchedDrift = median(matched[levels]) - median(matched[1]);
+    }
     timeline.response = summarize(timeline.responses);
     return timeline;
 }

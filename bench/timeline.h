@@ -13,6 +13,10 @@
 struct Timeline {
     Summary error;
     double drift = 0;
+    // The same, level 20's first flash, last light-off and turn against level 1's, the three
+    // events level 1 has: the last light-off and the turn are shown with "Your go...", which
+    // takes a little longer to draw, and they are two of level 1's three events.
+    double matchedDrift = 0;
     Summary response;
     std::vector<double> responses;
     double cpuPerSecond = 0;
