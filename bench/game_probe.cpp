@@ -1,6 +1,9 @@
 #include "form1.h"
 #include "playthrough.h"
 #include "probe_output.h"
+#include "qt_timer_factory.h"
+#include "random_source.h"
+#include "sound_player.h"
 #include "square_panel.h"
 
 #include <QApplication>
@@ -24,12 +27,12 @@ public:
     QWidget& statusLabel() override { return *form.Label1; }
     bool isLit(int square) const override { return form.shape1[std::size_t(square)]->isLit(); }
     bool turnShown() const override { return form.Label1->text() == QLatin1String("Your go..."); }
-    int flashCount() const override { return form.game()->flashCount; }
-    bool inputOpen() const override { return form.game()->inputOpen; }
-    int sequenceAt(int flash) const override { return form.game()->sequence[std::size_t(flash)]; }
+    int flashCount() const override { return form.game()->flashCount(); }
+    bool inputOpen() const override { return form.game()->inputOpen(); }
+    int sequenceAt(int flash) const override { return form.game()->sequence()[std::size_t(flash)]; }
     PlaybackIntervals intervals() const override {
         const Game& game = *form.game();
-        return {game.Timer1->interval(), game.Timer2->interval(), game.Timer3->interval()};
+        return {game.Timer1().interval(), game.Timer2().interval(), game.Timer3().interval()};
     }
 
 private:
@@ -51,7 +54,9 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 4)
         return 2;
-    Form1 form(arguments[1]);
+    QtTimerFactory timers;
+    MersenneRandom random;
+    Form1 form(arguments[1], timers, random, std::make_unique<SoundPlayer>(arguments[1]));
     form.Form_Load();
     if (!QTest::qWaitForWindowExposed(&form) ||
         !QTest::qWaitFor([&] { return form.isLoaded(); }, 5000))
@@ -63,8 +68,8 @@ int main(int argc, char** argv) {
         QTest::keyClick(form.speed, Qt::Key_Return);
     }
     const Game& game = *form.game();
-    std::printf("intervals %d %d %d\n", game.Timer1->interval(), game.Timer2->interval(),
-                game.Timer3->interval());
+    std::printf("intervals %d %d %d\n", game.Timer1().interval(), game.Timer2().interval(),
+                game.Timer3().interval());
 
     GameBoard board(form);
     Playthrough player(board, arguments[3].toInt(), [] { QCoreApplication::quit(); });

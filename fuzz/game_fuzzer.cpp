@@ -106,8 +106,8 @@ public:
 private:
     // The slot the next click answers, kept inside the sequence whatever the game's counters say.
     int owedSquare() const {
-        const int slot = std::clamp(rig.game.replyCount + 1, 1, Game::sequenceLength);
-        return rig.game.sequence[static_cast<std::size_t>(slot)];
+        const int slot = std::clamp(rig.game.replyCount() + 1, 1, Game::sequenceLength);
+        return rig.game.sequence()[static_cast<std::size_t>(slot)];
     }
 
     void click(int square) {
@@ -125,10 +125,10 @@ private:
     void replyLevel() {
         if (checker.runToTurn() == -1)
             return;
-        for (int k = 0; k < Game::sequenceLength && rig.game.inputOpen; ++k) {
+        for (int k = 0; k < Game::sequenceLength && rig.game.inputOpen(); ++k) {
             click(owedSquare());
-            if (rig.game.inputOpen)
-                checker.advance(rig.game.Timer2->interval());
+            if (rig.game.inputOpen())
+                checker.advance(rig.game.Timer2().interval());
         }
     }
 

@@ -9,3 +9,8 @@ struct Rgb {
 
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
+
+// As 0xRRGGBB, the way Qt's QRgb holds a colour less its alpha.
+constexpr std::uint32_t packed(Rgb colour) {
+    return std::uint32_t(colour.red) << 16 | std::uint32_t(colour.green) << 8 | colour.blue;
+}

@@ -9,13 +9,6 @@
 
 namespace {
 
-constexpr std::array<std::array<Rgb, 2>, Game::squareCount> colourTable{{
-    {{{128, 0, 0}, {255, 0, 0}}},
-    {{{0, 0, 128}, {0, 0, 255}}},
-    {{{128, 128, 0}, {255, 255, 0}}},
-    {{{0, 128, 0}, {0, 255, 0}}},
-}};
-
 constexpr char separator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 std::string scoreText(const char* opening, int score, const char* closing) {
@@ -26,13 +19,20 @@ std::string scoreText(const char* opening, int score, const char* closing) {
 
 Game::Game(BoardView& view, SoundOutput& sound, TimerFactory& timers, RandomSource& random,
            std::string programDirectory)
-    : Timer1(timers.createTimer(700, [this] { Timer1_Timer(); })),
-      Timer2(timers.createTimer(350, [this] { Timer2_Timer(); })),
-      Timer3(timers.createTimer(350, [this] { Timer3_Timer(); })),
-      Timer4(timers.createTimer(30, [this] { Timer4_Timer(); })),
-      Timer5(timers.createTimer(30, [this] { Timer5_Timer(); })),
-      Timer6(timers.createTimer(1750, [this] { Timer6_Timer(); })), view(view), sound(sound),
-      random(random), programDirectory(std::move(programDirectory)) {}
+    : view(view), sound(sound), random(random), programDirectory(std::move(programDirectory)) {
+    const Intervals& made = creationIntervals;
+    state.Timer1 = timers.createTimer(made.timer1, [this] { Timer1_Timer(); });
+    state.Timer2 = timers.createTimer(made.timer2, [this] { Timer2_Timer(); });
+    state.Timer3 = timers.createTimer(made.timer3, [this] { Timer3_Timer(); });
+    state.Timer4 = timers.createTimer(made.timer4, [this] { Timer4_Timer(); });
+    state.Timer5 = timers.createTimer(made.timer5, [this] { Timer5_Timer(); });
+    state.Timer6 = timers.createTimer(made.timer6, [this] { Timer6_Timer(); });
+}
+
+Intervals Game::intervals() const {
+    return {state.Timer1->interval(), state.Timer2->interval(), state.Timer3->interval(),
+            state.Timer4->interval(), state.Timer5->interval(), state.Timer6->interval()};
+}
 
 void Game::setStartupIntervals() {
     const SpeedReading reading = readSpeed(view.speedText());
@@ -41,120 +41,121 @@ void Game::setStartupIntervals() {
 
 void Game::prepare(std::uint64_t clockSeed) {
     random.seed(clockSeed);
+    // Row by row: square 0 dim, square 0 lit, square 1 dim, and so on.
     for (int square = 0; square < squareCount; ++square)
-        for (int lit = 0; lit < 2; ++lit)
-            colours[square][lit] = colourTable[square][lit];
+        for (int shade = 0; shade < 2; ++shade)
+            state.colours[square][shade] = colourTable[square][shade];
 }
 
 void Game::Command1_Click() {
     // Stop whatever an earlier game left running, so the chase and the start delay count fresh
     // intervals and no flash of the old playback reaches the new game.
-    Timer1->setEnabled(false);
-    Timer2->setEnabled(false);
-    Timer3->setEnabled(false);
-    Timer4->setEnabled(false);
+    state.Timer1->setEnabled(false);
+    state.Timer2->setEnabled(false);
+    state.Timer3->setEnabled(false);
+    state.Timer4->setEnabled(false);
 
-    inputOpen = false;
+    state.inputOpen = false;
     for (int slot = 1; slot <= sequenceLength; ++slot)
-        sequence[slot] =
+        state.sequence[slot] =
             std::min(static_cast<int>(random.uniform() * squareCount), squareCount - 1);
-    level = 0;
-    chaseIndex = 0;
-    Timer4->setEnabled(true);
+    state.level = 0;
+    state.chaseIndex = 0;
+    state.Timer4->setEnabled(true);
     view.setStatusText("");
     view.setRatingText("");
-    Timer6->setEnabled(false);
-    Timer3->setEnabled(true);
-    ++level;
-    flashCount = 0;
+    state.Timer6->setEnabled(false);
+    state.Timer3->setEnabled(true);
+    ++state.level;
+    state.flashCount = 0;
     sound.setSoundFile(soundPath("buzz.wav"));
     dimAllSquares();
 }
 
 void Game::Timer4_Timer() {
     dimAllSquares();
-    light(chaseIndex);
-    ++chaseIndex;
-    if (chaseIndex == squareCount) {
-        Timer4->setEnabled(false);
-        Timer5->setEnabled(true);
+    light(state.chaseIndex);
+    ++state.chaseIndex;
+    if (state.chaseIndex == squareCount) {
+        state.Timer4->setEnabled(false);
+        state.Timer5->setEnabled(true);
     }
 }
 
 void Game::Timer5_Timer() {
-    view.setSquareColour(3, colours[3][0]);
-    Timer5->setEnabled(false);
+    view.setSquareColour(3, state.colours[3][0]);
+    state.Timer5->setEnabled(false);
 }
 
 void Game::Timer3_Timer() {
-    Timer1->setEnabled(true);
-    Timer3->setEnabled(false);
+    state.Timer1->setEnabled(true);
+    state.Timer3->setEnabled(false);
 }
 
 void Game::Timer1_Timer() {
     // The sequence has no slot past the last; a flash that would need one is never shown.
-    if (flashCount >= sequenceLength) {
-        Timer1->setEnabled(false);
+    if (state.flashCount >= sequenceLength) {
+        state.Timer1->setEnabled(false);
         return;
     }
     if (view.pointer() == Pointer::Normal)
         view.setPointer(Pointer::Busy);
-    Timer2->setEnabled(true);
-    ++flashCount;
+    state.Timer2->setEnabled(true);
+    ++state.flashCount;
     dimAllSquares();
-    light(sequence[flashCount]);
+    light(state.sequence[state.flashCount]);
     sound.playSound();
-    replyCount = 0;
+    state.replyCount = 0;
 }
 
 void Game::Timer2_Timer() {
-    Timer2->setEnabled(false);
-    if (level == flashCount) {
-        inputOpen = true;
-        Timer1->setEnabled(false);
+    state.Timer2->setEnabled(false);
+    if (state.level == state.flashCount) {
+        state.inputOpen = true;
+        state.Timer1->setEnabled(false);
         view.setStatusText("Your go...");
-        Timer6->setEnabled(true);
+        state.Timer6->setEnabled(true);
         view.setPointer(Pointer::Normal);
     }
     dimAllSquares();
 }
 
 void Game::shape1_Click(int square) {
-    if (!inputOpen || square < 0 || square >= squareCount)
+    if (!state.inputOpen || square < 0 || square >= squareCount)
         return;
     light(square);
-    Timer2->setEnabled(true);
-    Timer6->setEnabled(false);
+    state.Timer2->setEnabled(true);
+    state.Timer6->setEnabled(false);
     sound.playSound();
-    ++replyCount;
+    ++state.replyCount;
 
-    if (sequence[replyCount] != square) {
+    if (state.sequence[state.replyCount] != square) {
         sound.setSoundFile(soundPath("puff.wav"));
         sound.playSound();
-        if (auto rating = ratingFor(flashCount - 1))
+        if (auto rating = ratingFor(state.flashCount - 1))
             view.setRatingText(std::string(*rating));
-        view.setStatusText(
-            scoreText("No!!  You scored ", flashCount - 1, ". Try again to repeat the sequence."));
-        inputOpen = false;
-        Timer1->setEnabled(false);
-        Timer2->setEnabled(false);
-        Timer3->setEnabled(false);
-        Timer4->setEnabled(false);
-    } else if (flashCount == replyCount) {
-        inputOpen = false;
-        if (level == sequenceLength) {
+        view.setStatusText(scoreText("No!!  You scored ", state.flashCount - 1,
+                                     ". Try again to repeat the sequence."));
+        state.inputOpen = false;
+        state.Timer1->setEnabled(false);
+        state.Timer2->setEnabled(false);
+        state.Timer3->setEnabled(false);
+        state.Timer4->setEnabled(false);
+    } else if (state.flashCount == state.replyCount) {
+        state.inputOpen = false;
+        if (state.level == sequenceLength) {
             // The whole sequence has been repeated: there is no longer one to show, so the
             // game ends here with the best score there is.
-            ++level;
-            flashCount = 0;
+            ++state.level;
+            state.flashCount = 0;
             view.setStatusText(scoreText("Well done!!  You scored ", sequenceLength,
                                          ". You repeated the whole sequence."));
             view.setRatingText(std::string(*ratingFor(sequenceLength)));
             return;
         }
-        Timer3->setEnabled(true);
-        ++level;
-        flashCount = 0;
+        state.Timer3->setEnabled(true);
+        ++state.level;
+        state.flashCount = 0;
         view.setStatusText("");
     }
 }
@@ -164,10 +165,10 @@ void Game::shape1_DblClick(int square) {
 }
 
 void Game::Timer6_Timer() {
-    Timer6->setEnabled(false);
-    view.setStatusText(scoreText("Too slow!!  You scored ", flashCount - 1,
+    state.Timer6->setEnabled(false);
+    view.setStatusText(scoreText("Too slow!!  You scored ", state.flashCount - 1,
                                  ". Try again to repeat the sequence."));
-    inputOpen = false;
+    state.inputOpen = false;
 }
 
 void Game::speed_Change() {
@@ -186,20 +187,20 @@ void Game::speed_Change() {
 
 void Game::dimAllSquares() {
     for (int square = 0; square < squareCount; ++square)
-        view.setSquareColour(square, colours[square][0]);
+        view.setSquareColour(square, state.colours[square][0]);
 }
 
 void Game::light(int square) {
-    view.setSquareColour(square, colours[square][1]);
+    view.setSquareColour(square, state.colours[square][1]);
 }
 
 void Game::applyIntervals(const Intervals& set) {
-    Timer1->setInterval(set.timer1);
-    Timer2->setInterval(set.timer2);
-    Timer3->setInterval(set.timer3);
-    Timer4->setInterval(set.timer4);
-    Timer5->setInterval(set.timer5);
-    Timer6->setInterval(set.timer6);
+    state.Timer1->setInterval(set.timer1);
+    state.Timer2->setInterval(set.timer2);
+    state.Timer3->setInterval(set.timer3);
+    state.Timer4->setInterval(set.timer4);
+    state.Timer5->setInterval(set.timer5);
+    state.Timer6->setInterval(set.timer6);
 }
 
 std::string Game::soundPath(const char* fileName) const {

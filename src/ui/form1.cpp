@@ -5,7 +5,9 @@
 #include "board_focus.h"
 #include "built_in_picture.h"
 #include "click_label.h"
+#include "colour_table.h"
 #include "fonts.h"
+#include "handler_moment.h"
 #include "helpfrm.h"
 #include "sound_player.h"
 #include "square_panel.h"
@@ -33,8 +35,9 @@ constexpr std::array<QPoint, Game::squareCount> squareCorners{
     {{152, 16}, {264, 120}, {152, 224}, {40, 120}}};
 constexpr QSize squareSize{113, 105};
 
-// The colours the squares have before the game has filled its table.
-constexpr std::array<QRgb, Game::squareCount> firstColours{0x800000, 0x000080, 0x808000, 0x008000};
+QColor qColour(Rgb colour) {
+    return QColor(colour.red, colour.green, colour.blue);
+}
 
 // What each square is called, and the key that presses it.
 struct SquareKey {
@@ -66,15 +69,16 @@ QLabel* whiteLabel(QLabel* label, const QRect& box, const QFont& font) {
 
 } // namespace
 
-Form1::Form1(const QString& programDirectory)
+Form1::Form1(const QString& programDirectory, TimerFactory& timers, RandomSource& random,
+             std::unique_ptr<SoundPlayer> sound)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       Command1(new QPushButton(QStringLiteral("Restart"), this)), Label1(new QLabel(this)),
       Label2(new QLabel(QStringLiteral("Speed (1 - 20)"), this)), speed(new QLineEdit(this)),
       Label4(new ClickLabel(QStringLiteral("Help"), this)), congrat(new QLabel(this)),
-      board(new BoardFocus(this)), sound(std::make_unique<SoundPlayer>(programDirectory)),
-      engine(std::make_unique<Game>(*this, *sound, timers, random,
+      board(new BoardFocus(this)), sound(std::move(sound)),
+      engine(std::make_unique<Game>(*this, *this->sound, timers, random,
                                     QDir::toNativeSeparators(programDirectory).toStdString())) {
     // Decoding the background takes milliseconds: it is read while the rest of the window is
     // made and shown, for the screen the window is most likely to open on.
@@ -89,25 +93,20 @@ Form1::Form1(const QString& programDirectory)
     board->lower();
 
     for (int square = 0; square < Game::squareCount; ++square) {
-        auto* panel = new SquarePanel(QColor(firstColours[square]),
+        auto* panel = new SquarePanel(qColour(dimColour(square)),
                                       QString::fromLatin1(squareKeys[square].name),
                                       QString::fromLatin1(squareKeys[square].keyName), this);
         panel->setGeometry(QRect(squareCorners[square], squareSize));
         connect(panel, &SquarePanel::pressed, this, [this, square] { pressSquare(square); });
         connect(panel, &SquarePanel::doublePressed, this, [this, square] {
-            const HandlerMoment click;
-            if (engine)
-                engine->shape1_DblClick(square);
+            forward([square](Game& game) { game.shape1_DblClick(square); });
         });
         shape1[square] = panel;
     }
 
     Command1->setGeometry(184, 152, 49, 41);
-    connect(Command1, &QPushButton::clicked, this, [this] {
-        const HandlerMoment click;
-        if (engine)
-            engine->Command1_Click();
-    });
+    connect(Command1, &QPushButton::clicked, this,
+            [this] { forward([](Game& game) { game.Command1_Click(); }); });
 
     const QFont labelFont = sansSerif(9.75);
     whiteLabel(Label1, {16, 16, 129, 97}, labelFont)->setWordWrap(true);
@@ -161,9 +160,13 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form1::pressSquare(int square) {
-    const HandlerMoment press;
+    forward([square](Game& game) { game.shape1_Click(square); });
+}
+
+void Form1::forward(const std::function<void(Game&)>& handler) {
+    const HandlerMoment event;
     if (engine)
-        engine->shape1_Click(square);
+        handler(*engine);
 }
 
 Form1::~Form1() = default;
@@ -210,11 +213,8 @@ void Form1::finishLoad() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     engine->prepare(static_cast<std::uint64_t>(now.count()));
     // The start-up text "5" stands; from here on every change of the speed text counts.
-    connect(speed, &QLineEdit::textChanged, this, [this] {
-        const HandlerMoment change;
-        if (engine)
-            engine->speed_Change();
-    });
+    connect(speed, &QLineEdit::textChanged, this,
+            [this] { forward([](Game& game) { game.speed_Change(); }); });
     sound->load();
     loaded = true;
     emit startUpFinished();
@@ -234,8 +234,7 @@ void Form1::Label4_Click() {
 void Form1::setSquareColour(int square, Rgb colour) {
     if (square < 0 || square >= Game::squareCount)
         return;
-    const bool lit = engine && colour == engine->colours[square][1];
-    shape1[square]->setColour(QColor(colour.red, colour.green, colour.blue), lit);
+    shape1[square]->setColour(qColour(colour), isLitColour(square, colour));
 }
 
 void Form1::setStatusText(const std::string& text) {

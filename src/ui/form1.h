@@ -2,14 +2,15 @@
 
 #include "board_view.h"
 #include "game.h"
-#include "qt_timer.h"
 #include "random_source.h"
+#include "timer.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -27,8 +28,10 @@ class Form1 : public QWidget, public BoardView {
     Q_OBJECT
 
 public:
-    // The sound files are looked for in programDirectory.
-    explicit Form1(const QString& programDirectory);
+    // The game's timers come from timers and its squares from random, which must outlive the
+    // window; the sound files are looked for in programDirectory.
+    Form1(const QString& programDirectory, TimerFactory& timers, RandomSource& random,
+          std::unique_ptr<SoundPlayer> sound);
     ~Form1() override;
 
     // Shows the window; the rest of the start-up runs once it has been painted.
@@ -46,12 +49,19 @@ public:
     std::string speedText() const override;
     void setSpeedText(const std::string& text) override;
 
+    // The four squares, red top, blue right, yellow bottom, green left.
     std::array<SquarePanel*, Game::squareCount> shape1{};
+    // "Restart".
     QPushButton* Command1;
+    // The status: "Your go...", the score at the end of a game.
     QLabel* Label1;
+    // The speed box's caption, "Speed (1 - 20)".
     QLabel* Label2;
+    // The speed box.
     QLineEdit* speed;
+    // The "Help" link. There is no Label3.
     ClickLabel* Label4;
+    // The rating after a wrong click.
     QLabel* congrat;
     // Holds the keyboard focus for the squares.
     BoardFocus* board;
@@ -70,9 +80,9 @@ private:
     void Label4_Click();
     void addKeys();
     void pressSquare(int square);
+    // Hands an event to the game, if it still runs, at the moment the event came.
+    void forward(const std::function<void(Game&)>& handler);
 
-    QtTimerFactory timers;
-    MersenneRandom random;
     std::unique_ptr<SoundPlayer> sound;
     std::unique_ptr<Game> engine;
     QPixmap background;

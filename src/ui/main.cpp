@@ -1,6 +1,9 @@
 #include "app_icon.h"
 #include "command_line.h"
 #include "form1.h"
+#include "qt_timer_factory.h"
+#include "random_source.h"
+#include "sound_player.h"
 
 #include <QApplication>
 
@@ -22,7 +25,13 @@ int main(int argc, char** argv) {
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.korvelin.Korvelin"));
 
-    auto* window = new Form1(QCoreApplication::applicationDirPath());
+    // The parts of the game meet here. The window seeds the random source, and loads the sounds,
+    // only once it has been shown and painted.
+    const QString programDirectory = QCoreApplication::applicationDirPath();
+    QtTimerFactory timers;
+    MersenneRandom random;
+    auto* window = new Form1(programDirectory, timers, random,
+                             std::make_unique<SoundPlayer>(programDirectory));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Form_Load();
     const int exitCode = QApplication::exec();

@@ -16,8 +16,8 @@ TEST(NewGame, NothingHappensBeforeTheFirstRestart) {
     EXPECT_TRUE(rig.sound.plays.empty());
     EXPECT_TRUE(rig.view.allDim());
     EXPECT_EQ(rig.view.pointerShown, Pointer::Normal);
-    EXPECT_EQ(rig.game.level, 0);
-    EXPECT_FALSE(rig.game.inputOpen);
+    EXPECT_EQ(rig.game.level(), 0);
+    EXPECT_FALSE(rig.game.inputOpen());
 }
 
 TEST(NewGame, SetsUpLevelOneAndChoosesTheBuzz) {
@@ -25,19 +25,19 @@ TEST(NewGame, SetsUpLevelOneAndChoosesTheBuzz) {
     rig.view.status = "old";
     rig.view.rating = "old";
     rig.game.Command1_Click();
-    EXPECT_EQ(rig.game.level, 1);
-    EXPECT_EQ(rig.game.flashCount, 0);
-    EXPECT_FALSE(rig.game.inputOpen);
-    EXPECT_TRUE(rig.game.Timer3->isEnabled());
-    EXPECT_TRUE(rig.game.Timer4->isEnabled());
-    EXPECT_FALSE(rig.game.Timer6->isEnabled());
+    EXPECT_EQ(rig.game.level(), 1);
+    EXPECT_EQ(rig.game.flashCount(), 0);
+    EXPECT_FALSE(rig.game.inputOpen());
+    EXPECT_TRUE(rig.game.Timer3().isEnabled());
+    EXPECT_TRUE(rig.game.Timer4().isEnabled());
+    EXPECT_FALSE(rig.game.Timer6().isEnabled());
     EXPECT_EQ(rig.view.status, "");
     EXPECT_EQ(rig.view.rating, "");
     EXPECT_EQ(rig.sound.file, "/opt/korvelin/buzz.wav");
     EXPECT_TRUE(rig.sound.plays.empty());
     for (int slot = 1; slot <= 50; ++slot) {
-        EXPECT_GE(rig.game.sequence[slot], 0);
-        EXPECT_LE(rig.game.sequence[slot], 3);
+        EXPECT_GE(rig.game.sequence()[slot], 0);
+        EXPECT_LE(rig.game.sequence()[slot], 3);
     }
 }
 
@@ -47,8 +47,8 @@ TEST(NewGame, ChaseLightsEachSquareInTurnThenDarkensTheLast) {
     rig.clock.advance(60); // the chase steps every 9 ms at the start-up speed
     EXPECT_EQ(rig.view.lightings(), (std::vector<Lighting>{{9, 0}, {18, 1}, {27, 2}, {36, 3}}));
     EXPECT_TRUE(rig.view.allDim());
-    EXPECT_FALSE(rig.game.Timer4->isEnabled());
-    EXPECT_FALSE(rig.game.Timer5->isEnabled());
+    EXPECT_FALSE(rig.game.Timer4().isEnabled());
+    EXPECT_FALSE(rig.game.Timer5().isEnabled());
     const auto last = rig.view.changes.back();
     EXPECT_EQ(last.time, 45);
     EXPECT_EQ(last.square, 3);
@@ -57,10 +57,10 @@ TEST(NewGame, ChaseLightsEachSquareInTurnThenDarkensTheLast) {
 TEST(NewGame, SecondRestartStartsTheChaseAfreshWithANewSequence) {
     GameRig rig;
     rig.game.Command1_Click();
-    const auto first = rig.game.sequence;
+    const auto first = rig.game.sequence();
     rig.clock.advance(20);
     rig.game.Command1_Click();
-    EXPECT_NE(rig.game.sequence, first);
+    EXPECT_NE(rig.game.sequence(), first);
     rig.clock.advance(40);
     EXPECT_EQ(rig.view.lightings(20), (std::vector<Lighting>{{29, 0}, {38, 1}, {47, 2}, {56, 3}}));
 }
@@ -77,7 +77,7 @@ TEST(NewGame, RestartDuringPlaybackShowsOnlyTheNewSequence) {
     EXPECT_EQ(opened, restart + 420 + 420 + 105);
     const auto flashes = rig.view.lightings(restart + 100);
     ASSERT_EQ(flashes.size(), 1u);
-    EXPECT_EQ(flashes[0], (Lighting{restart + 840, rig.game.sequence[1]}));
+    EXPECT_EQ(flashes[0], (Lighting{restart + 840, rig.game.sequence()[1]}));
     rig.clock.advance(5000);
     EXPECT_EQ(rig.view.lightings(restart + 100).size(), 1u);
 }

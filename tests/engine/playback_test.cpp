@@ -11,14 +11,14 @@ TEST(Playback, LevelOneShowsOneFlashThenOpensTheTurn) {
     GameRig rig;
     rig.game.Command1_Click();
     EXPECT_EQ(rig.runToTurn(), 945);
-    EXPECT_EQ(rig.view.lightings(100), (std::vector<Lighting>{{840, rig.game.sequence[1]}}));
+    EXPECT_EQ(rig.view.lightings(100), (std::vector<Lighting>{{840, rig.game.sequence()[1]}}));
     EXPECT_EQ(rig.view.statusTimes("Your go..."), (std::vector<std::int64_t>{945}));
     EXPECT_TRUE(rig.view.allDim());
     ASSERT_EQ(rig.sound.plays.size(), 1u);
     EXPECT_EQ(rig.sound.plays[0].time, 840);
     EXPECT_EQ(rig.sound.plays[0].file, "/opt/korvelin/buzz.wav");
-    EXPECT_TRUE(rig.game.Timer6->isEnabled());
-    EXPECT_FALSE(rig.game.Timer1->isEnabled());
+    EXPECT_TRUE(rig.game.Timer6().isEnabled());
+    EXPECT_FALSE(rig.game.Timer1().isEnabled());
 }
 
 TEST(Playback, EachLevelShowsItsFlashesOnTheIntervalTimeline) {

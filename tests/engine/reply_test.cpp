@@ -32,7 +32,9 @@ struct RatingCase {
     std::string rating;
 };
 
-void PrintTo(const RatingCase& c, std::ostream* out) { *out << "level " << c.level; }
+void PrintTo(const RatingCase& c, std::ostream* out) {
+    *out << "level " << c.level;
+}
 
 class WrongClick : public testing::TestWithParam<RatingCase> {};
 
@@ -44,7 +46,7 @@ TEST_P(WrongClick, EndsTheGameWithTheScoreAndRating) {
     rig.game.shape1_Click(1);
     EXPECT_EQ(rig.view.status, wrongText(level - 1));
     EXPECT_EQ(rig.view.rating, rating);
-    EXPECT_FALSE(rig.game.inputOpen);
+    EXPECT_FALSE(rig.game.inputOpen());
     ASSERT_EQ(rig.sound.plays.size(), 2u);
     EXPECT_EQ(rig.sound.plays[0].file, "/opt/korvelin/buzz.wav");
     EXPECT_EQ(rig.sound.plays[1].file, "/opt/korvelin/puff.wav");
@@ -100,7 +102,7 @@ TEST(Reply, TooSlowEndsTheGameWithoutRatingOrSound) {
     rig.clock.advance(60'000);
     EXPECT_EQ(rig.view.statusTimes(slowText(4)), (std::vector<std::int64_t>{opened + 1040}));
     EXPECT_EQ(rig.view.rating, "");
-    EXPECT_FALSE(rig.game.inputOpen);
+    EXPECT_FALSE(rig.game.inputOpen());
     EXPECT_EQ(rig.sound.plays.size(), plays);
     EXPECT_EQ(rig.sound.file, "/opt/korvelin/buzz.wav");
 }
@@ -116,9 +118,9 @@ TEST(Reply, TimeOutCountsFromTheLightOffAfterEachRightClick) {
     }
     const std::int64_t lightOff = rig.clock.now();
     rig.clock.advance(1039);
-    EXPECT_TRUE(rig.game.inputOpen);
+    EXPECT_TRUE(rig.game.inputOpen());
     rig.clock.advance(1);
-    EXPECT_FALSE(rig.game.inputOpen);
+    EXPECT_FALSE(rig.game.inputOpen());
     EXPECT_EQ(rig.view.statusTimes(slowText(2)), (std::vector<std::int64_t>{lightOff + 1040}));
 }
 
@@ -127,8 +129,8 @@ TEST(Reply, CompletingALevelClearsTheStatusAndShowsOneFlashMore) {
     const std::int64_t click = rig.clock.now();
     rig.game.shape1_Click(0);
     EXPECT_EQ(rig.view.status, "");
-    EXPECT_EQ(rig.game.level, 2);
-    EXPECT_FALSE(rig.game.inputOpen);
+    EXPECT_EQ(rig.game.level(), 2);
+    EXPECT_FALSE(rig.game.inputOpen());
     rig.runToTurn();
     EXPECT_EQ(rig.view.lightings(click + 1),
               (std::vector<FakeBoardView::Lighting>{{click + 840, 0}, {click + 1260, 0}}));
@@ -143,7 +145,7 @@ TEST(Reply, SecondRightClickWithinTheLightOffSharesIt) {
     rig.clock.advance(55);
     EXPECT_TRUE(rig.view.allDim()); // darkened 105 ms after the first click
     EXPECT_EQ(rig.view.statusTimes("Your go...").back(), first + 105);
-    EXPECT_EQ(rig.game.replyCount, 2);
+    EXPECT_EQ(rig.game.replyCount(), 2);
 }
 
 TEST(Reply, DoubleClickOnTheLastOwedSquareCompletesTheLevelOnce) {
@@ -153,7 +155,7 @@ TEST(Reply, DoubleClickOnTheLastOwedSquareCompletesTheLevelOnce) {
     const auto plays = rig.sound.plays.size();
     rig.game.shape1_Click(0);    // first press of the double click
     rig.game.shape1_DblClick(0); // second press: the turn is closed by then
-    EXPECT_EQ(rig.game.level, 3);
+    EXPECT_EQ(rig.game.level(), 3);
     EXPECT_EQ(rig.sound.plays.size(), plays + 1);
     EXPECT_EQ(rig.view.status, "");
 }
@@ -171,7 +173,7 @@ TEST(Reply, ClicksWhileThePlaybackRunsAreIgnored) {
     EXPECT_GT(duringFlash, changes);
     EXPECT_EQ(rig.view.changes.size(), duringFlash);
     EXPECT_EQ(rig.sound.plays.size(), plays + 1);
-    EXPECT_EQ(rig.game.replyCount, 0);
+    EXPECT_EQ(rig.game.replyCount(), 0);
 }
 
 } // namespace

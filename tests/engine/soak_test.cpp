@@ -33,10 +33,10 @@ TEST(Soak, PerfectGameKeepsEveryPromiseToTheEnd) {
     for (int level = 1; level <= 50; ++level) {
         ASSERT_NE(checker.runToTurn(), -1) << "level " << level;
         for (int k = 1; k <= level; ++k) {
-            rig.game.shape1_Click(rig.game.sequence[static_cast<std::size_t>(k)]);
+            rig.game.shape1_Click(rig.game.sequence()[static_cast<std::size_t>(k)]);
             checker.check();
             if (k < level)
-                checker.advance(rig.game.Timer2->interval());
+                checker.advance(rig.game.Timer2().interval());
         }
     }
     checker.advance(600'000);
@@ -65,7 +65,7 @@ protected:
     std::size_t pick(std::size_t count) {
         return std::uniform_int_distribution<std::size_t>(0, count - 1)(dice);
     }
-    int owed(int k) const { return rig.game.sequence[static_cast<std::size_t>(k)]; }
+    int owed(int k) const { return rig.game.sequence()[static_cast<std::size_t>(k)]; }
 
     void typeSomeSpeed() {
         checker.type(speedTexts[pick(speedTexts.size())]);
@@ -81,19 +81,19 @@ protected:
         rig.game.Command1_Click();
         checker.check();
         const std::int64_t firstTurn =
-            start + game.Timer3->interval() + game.Timer1->interval() + game.Timer2->interval();
+            start + game.Timer3().interval() + game.Timer1().interval() + game.Timer2().interval();
         // Per mille, at each click, for each way of ending the game early.
         const int carelessness = std::array{2, 10, 40}[pick(3)];
 
         for (;;) {
-            const int level = game.level;
+            const int level = game.level();
             const auto playsBefore = rig.sound.plays.size();
             if (chance(30)) {
-                checker.advance(below(game.Timer1->interval() * level + game.Timer3->interval()));
+                checker.advance(below(game.Timer1().interval() * level + game.Timer3().interval()));
                 return Ending::Abandoned;
             }
             if (chance(50)) {
-                checker.advance(below(game.Timer1->interval() * level));
+                checker.advance(below(game.Timer1().interval() * level));
                 typeSomeSpeed();
             }
             const std::int64_t opened = checker.runToTurn();
@@ -111,7 +111,7 @@ protected:
                 // Any wait shorter than the time-out is safe: it counts from a light-off that
                 // comes after the last click.
                 if (chance(300))
-                    checker.advance(below(game.Timer6->interval()));
+                    checker.advance(below(game.Timer6().interval()));
                 if (chance(carelessness)) {
                     rig.game.shape1_Click((owed(k) + 1 + below(3)) % 4);
                     checker.check();
@@ -120,7 +120,7 @@ protected:
                     return Ending::Wrong;
                 }
                 if (chance(carelessness)) {
-                    checker.advance(game.Timer2->interval() + game.Timer6->interval());
+                    checker.advance(game.Timer2().interval() + game.Timer6().interval());
                     EXPECT_EQ(rig.view.status, scoreText("Too slow!!  You scored ", level - 1));
                     return Ending::TooSlow;
                 }
@@ -133,7 +133,7 @@ protected:
                     rig.game.shape1_Click(std::array{-1, 4, 1000}[pick(3)]);
                     checker.check();
                     EXPECT_EQ(rig.view.changes.size(), changes) << "a click off the board";
-                    EXPECT_EQ(game.replyCount, k - 1);
+                    EXPECT_EQ(game.replyCount(), k - 1);
                 }
                 // A double click is two presses; on the last owed square the second finds the
                 // turn closed.
@@ -150,7 +150,7 @@ protected:
                 EXPECT_EQ(rig.view.status, wellDone);
                 return Ending::Won;
             }
-            EXPECT_EQ(game.level, level + 1);
+            EXPECT_EQ(game.level(), level + 1);
             EXPECT_EQ(rig.view.status, "");
         }
     }
@@ -164,7 +164,7 @@ protected:
         EXPECT_EQ(rig.sound.plays.size(), plays);
         EXPECT_EQ(rig.view.lightings(over + 1), std::vector<FakeBoardView::Lighting>{});
         EXPECT_EQ(rig.view.status, status);
-        EXPECT_FALSE(rig.game.inputOpen);
+        EXPECT_FALSE(rig.game.inputOpen());
         EXPECT_FALSE(checker.fireNext());
     }
 

@@ -8,11 +8,6 @@
 
 namespace {
 
-Intervals intervalsOf(const Game& game) {
-    return {game.Timer1->interval(), game.Timer2->interval(), game.Timer3->interval(),
-            game.Timer4->interval(), game.Timer5->interval(), game.Timer6->interval()};
-}
-
 std::string show(const Intervals& i) {
     return std::to_string(i.timer1) + " " + std::to_string(i.timer2) + " " +
            std::to_string(i.timer3) + " " + std::to_string(i.timer4) + " " +
@@ -21,7 +16,7 @@ std::string show(const Intervals& i) {
 
 TEST(Speed, StartUpSetsTheStartUpIntervalsFromFive) {
     GameRig rig;
-    EXPECT_EQ(show(intervalsOf(rig.game)), "420 105 420 9 9 1040");
+    EXPECT_EQ(show(rig.game.intervals()), "420 105 420 9 9 1040");
 }
 
 struct SpeedCase {
@@ -29,14 +24,16 @@ struct SpeedCase {
     std::string intervals; // Timer1 to Timer6
 };
 
-void PrintTo(const SpeedCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+void PrintTo(const SpeedCase& c, std::ostream* out) {
+    *out << '"' << c.text << '"';
+}
 
 class SpeedChange : public testing::TestWithParam<SpeedCase> {};
 
 TEST_P(SpeedChange, TypedSpeedSetsTheChangeIntervals) {
     GameRig rig;
     rig.view.type(GetParam().text);
-    EXPECT_EQ(show(intervalsOf(rig.game)), GetParam().intervals);
+    EXPECT_EQ(show(rig.game.intervals()), GetParam().intervals);
     EXPECT_EQ(rig.view.speed, GetParam().text);
 }
 
@@ -64,7 +61,7 @@ TEST_P(SpeedReplaced, ByFive) {
     rig.view.type("10");
     rig.view.type(GetParam());
     EXPECT_EQ(rig.view.speed, "5");
-    EXPECT_EQ(show(intervalsOf(rig.game)), "420 210 210 18 18 1470");
+    EXPECT_EQ(show(rig.game.intervals()), "420 210 210 18 18 1470");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SpeedReplaced,
@@ -81,7 +78,7 @@ TEST_P(SpeedIncomplete, ChangesNothing) {
     rig.view.type("10");
     rig.view.type(GetParam());
     EXPECT_EQ(rig.view.speed, GetParam());
-    EXPECT_EQ(show(intervalsOf(rig.game)), "210 105 105 9 9 735");
+    EXPECT_EQ(show(rig.game.intervals()), "210 105 105 9 9 735");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SpeedIncomplete,
@@ -90,9 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SpeedIncomplete,
 TEST(Speed, EachDigitTypedAppliesItsValue) {
     GameRig rig;
     rig.view.type("1");
-    EXPECT_EQ(rig.game.Timer1->interval(), 2100);
+    EXPECT_EQ(rig.game.Timer1().interval(), 2100);
     rig.view.type("15");
-    EXPECT_EQ(show(intervalsOf(rig.game)), "140 70 70 6 6 490");
+    EXPECT_EQ(show(rig.game.intervals()), "140 70 70 6 6 490");
 }
 
 TEST(Speed, ReadingKeepsTheExactDecimalValue) {
@@ -110,7 +107,7 @@ TEST(Speed, TypingDuringTheTurnPostponesTheTimeOut) {
     rig.view.type("5"); // unchanged text: no change reported, nothing restarts
     rig.view.type("6");
     const std::int64_t typed = rig.clock.now();
-    rig.clock.runUntil([&] { return !rig.game.inputOpen; }, 100'000);
+    rig.clock.runUntil([&] { return !rig.game.inputOpen(); }, 100'000);
     EXPECT_EQ(rig.clock.now(), typed + changeIntervals({6, 0}).timer6);
     EXPECT_GT(rig.clock.now(), opened + 1040);
 }

@@ -1,3 +1,4 @@
+#include "colour_table.h"
 #include "window_rig.h"
 
 #include <QApplication>
@@ -69,10 +70,10 @@ TEST_F(HighDensityWindow, SquaresLieAtTwiceTheirPlacesInTheirDimColours) {
         QRgb dim;
     };
     const Square squares[] = {
-        {{152, 16, 113, 105}, 0x800000},
-        {{264, 120, 113, 105}, 0x000080},
-        {{152, 224, 113, 105}, 0x808000},
-        {{40, 120, 113, 105}, 0x008000},
+        {{152, 16, 113, 105}, packed(dimColour(0))},
+        {{264, 120, 113, 105}, packed(dimColour(1))},
+        {{152, 224, 113, 105}, packed(dimColour(2))},
+        {{40, 120, 113, 105}, packed(dimColour(3))},
     };
     for (const Square& square : squares) {
         const QRect box = device(square.logical);

@@ -1,4 +1,5 @@
 #include "game_process.h"
+#include "colour_table.h"
 
 #include "xdotool.h"
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr std::array<QRgb, 4> dimColours{0x800000, 0x000080, 0x808000, 0x008000};
 constexpr QSize windowSize{425, 371};
 // The status label's box; the picture behind it is dark everywhere.
 constexpr QRect statusBox{16, 16, 129, 97};
@@ -111,8 +111,8 @@ QImage GameProcess::screenshot() const {
 
 bool GameProcess::boardDrawn() const {
     const QImage shot = screenshot();
-    for (std::size_t square = 0; square < dimColours.size(); ++square)
-        if ((shot.pixel(squareCentres[square]) & 0xffffff) != dimColours[square])
+    for (int square = 0; square < 4; ++square)
+        if ((shot.pixel(squareCentres[square]) & 0xffffff) != packed(dimColour(square)))
             return false;
     return true;
 }

@@ -1,3 +1,4 @@
+#include "invariants.h"
 #include "window_rig.h"
 
 #include <QClipboard>
@@ -14,13 +15,6 @@
 
 namespace {
 
-using Six = std::array<int, 6>;
-
-Six intervalsOf(const Game& game) {
-    return {game.Timer1->interval(), game.Timer2->interval(), game.Timer3->interval(),
-            game.Timer4->interval(), game.Timer5->interval(), game.Timer6->interval()};
-}
-
 int halfEven(int numerator, int denominator) {
     int quotient = numerator / denominator;
     const int twiceRemainder = 2 * (numerator % denominator);
@@ -31,25 +25,14 @@ int halfEven(int numerator, int denominator) {
 
 // The two sets a speed from 1 to 20 gives, from its flash interval: the one the window applies
 // as it starts, and the one every change of the speed text applies.
-Six startupSet(int t1) {
+Intervals startupSet(int t1) {
     const int t2 = halfEven(t1, 4);
     return {t1, t2, t1, halfEven(t2, 12), halfEven(t2, 12), 2 * t1 + 200};
 }
-Six changeSet(int t1) {
+Intervals changeSet(int t1) {
     const int t2 = halfEven(t1, 2);
     return {t1, t2, t2, halfEven(t2, 12), halfEven(t2, 12), halfEven(7 * t1, 2)};
 }
-bool isSomeSpeedsSet(const Six& t) {
-    return t[0] >= 105 && t[0] <= 2100 && (t == startupSet(t[0]) || t == changeSet(t[0]));
-}
-
-std::string shown(const Six& t) {
-    std::string text;
-    for (int interval : t)
-        text += " " + std::to_string(interval);
-    return text;
-}
-
 // The main window, with every change of its speed box checked as it happens: after each one the
 // game's intervals must be a set that some speed gives.
 class SpeedBox : public testing::Test {
@@ -58,23 +41,23 @@ protected:
         ASSERT_TRUE(rig.started);
         QObject::connect(rig.window->speed, &QLineEdit::textChanged, rig.window.get(), [this] {
             ++changes;
-            const Six now = intervalsOf(rig.game());
+            const Intervals now = rig.game().intervals();
             if (!isSomeSpeedsSet(now))
                 strays.push_back(now);
         });
     }
 
     void TearDown() override {
-        for (const Six& stray : strays)
-            ADD_FAILURE() << "intervals" << shown(stray) << " are no speed's set";
+        for (const Intervals& stray : strays)
+            ADD_FAILURE() << "intervals" << shownIntervals(stray) << " are no speed's set";
     }
 
     QLineEdit& box() const { return *rig.window->speed; }
-    Six intervals() const { return intervalsOf(rig.game()); }
+    Intervals intervals() const { return rig.game().intervals(); }
 
     WindowRig rig;
     int changes = 0;
-    std::vector<Six> strays;
+    std::vector<Intervals> strays;
 };
 
 TEST_F(SpeedBox, StartsWithTheStartUpSetOfSpeedFive) {
@@ -87,7 +70,7 @@ TEST_F(SpeedBox, TypedTextSetsTheIntervalsKeyByKey) {
     struct Step {
         const char* keys;
         const char* text;
-        Six intervals;
+        Intervals intervals;
     };
     // clang-format off
     const Step steps[] = {
@@ -216,7 +199,7 @@ TEST_P(HostileSpeedText, IsKeptWhileANumberMayFollowOrReplacedByFive) {
     EXPECT_EQ(box().text().size(), hostile.box.size());
     EXPECT_TRUE(box().text() == hostile.box)
         << "the box holds " << box().text().left(40).toStdString();
-    EXPECT_EQ(intervals(), changeSet(hostile.t1)) << "intervals" << shown(intervals());
+    EXPECT_EQ(intervals(), changeSet(hostile.t1)) << "intervals" << shownIntervals(intervals());
     EXPECT_GT(changes, before) << "the box did not change";
 }
 
@@ -234,14 +217,14 @@ INSTANTIATE_TEST_SUITE_P(, HostileSpeedText,
 // still comes, and the player's answer still counts.
 TEST_F(SpeedBox, MegabytePastedDuringAPlaybackLeavesTheGamePlayable) {
     rig.click(rig.window->Command1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.game().Timer1->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.game().Timer1().isEnabled(); }, 5000));
     QGuiApplication::clipboard()->setText(megabyteOf('9'));
     box().selectAll();
     box().paste();
     EXPECT_EQ(box().text(), "5");
     ASSERT_TRUE(rig.waitForTurn());
-    rig.click(rig.window->shape1[rig.game().sequence[1]]);
-    EXPECT_EQ(rig.game().level, 2);
+    rig.click(rig.window->shape1[rig.game().sequence()[1]]);
+    EXPECT_EQ(rig.game().level(), 2);
     EXPECT_EQ(intervals(), changeSet(five));
 }
 

@@ -1,6 +1,9 @@
 #include "cue_finder.h"
 #include "form1.h"
 #include "private_pulse_audio.h"
+#include "qt_timer_factory.h"
+#include "random_source.h"
+#include "sound_player.h"
 #include "square_panel.h"
 #include "test_cues.h"
 
@@ -41,7 +44,10 @@ TEST(GameSound, EveryFlashAndClickBuzzesAndAWrongClickPuffs) {
     ASSERT_FALSE(buzz.empty());
     ASSERT_FALSE(puff.empty());
 
-    Form1 window(QStringLiteral(KORVELIN_PROGRAM_DIR));
+    QtTimerFactory timers;
+    MersenneRandom random;
+    const QString directory = QStringLiteral(KORVELIN_PROGRAM_DIR);
+    Form1 window(directory, timers, random, std::make_unique<SoundPlayer>(directory));
     window.Form_Load();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isLoaded(); }, 5000));
     ASSERT_TRUE(server.startRecording()) << server.error().toStdString();
@@ -55,7 +61,7 @@ TEST(GameSound, EveryFlashAndClickBuzzesAndAWrongClickPuffs) {
     };
     std::vector<Expected> expected;
     Game& game = *window.game();
-    auto waitForTurn = [&] { return QTest::qWaitFor([&] { return game.inputOpen; }, 10000); };
+    auto waitForTurn = [&] { return QTest::qWaitFor([&] { return game.inputOpen(); }, 10000); };
     auto expectFlashes = [&](Clock::time_point started, int level) {
         // Start-up pace: the first flash 840 ms after the playback starts, then every 420 ms.
         for (int k = 1; k <= level; ++k)
@@ -72,14 +78,14 @@ TEST(GameSound, EveryFlashAndClickBuzzesAndAWrongClickPuffs) {
                 QTest::qWait(300); // each click's buzz plays out
             expected.push_back({0, Clock::now(), false});
             started = Clock::now();
-            QTest::mouseClick(window.shape1[game.sequence[k]], Qt::LeftButton);
+            QTest::mouseClick(window.shape1[game.sequence()[k]], Qt::LeftButton);
         }
     }
     expectFlashes(started, 3);
     ASSERT_TRUE(waitForTurn());
     expected.push_back({0, Clock::now(), false});
     expected.push_back({1, Clock::now(), false});
-    QTest::mouseClick(window.shape1[(game.sequence[1] + 1) % 4], Qt::LeftButton);
+    QTest::mouseClick(window.shape1[(game.sequence()[1] + 1) % 4], Qt::LeftButton);
     QTest::qWait(600);
     const Recording recording = server.stopRecording();
 

@@ -30,11 +30,6 @@ constexpr std::array<Qt::Key, 10> speedBoxKeys{
 // Speeds the player settles on after hammering the box: fast enough that turns keep coming.
 const std::array<QString, 4> settledSpeeds{"20", "18", "15", "12.5"};
 
-Intervals intervalsOf(const Game& game) {
-    return {game.Timer1->interval(), game.Timer2->interval(), game.Timer3->interval(),
-            game.Timer4->interval(), game.Timer5->interval(), game.Timer6->interval()};
-}
-
 bool gameOver(const Form1& window) {
     const QString status = window.Label1->text();
     return status.startsWith("No!!") || status.startsWith("Too slow!!");
@@ -122,8 +117,8 @@ protected:
             restart();
             return;
         }
-        const int owed = game().sequence[static_cast<std::size_t>(
-            std::clamp(game().replyCount + 1, 1, Game::sequenceLength))];
+        const int owed = game().sequence()[static_cast<std::size_t>(
+            std::clamp(game().replyCount() + 1, 1, Game::sequenceLength))];
         SquarePanel* owedSquare = window().shape1[static_cast<std::size_t>(owed)];
         SquarePanel* anySquare = window().shape1[static_cast<std::size_t>(below(4))];
         switch (below(8)) {
@@ -181,16 +176,16 @@ TEST_F(ClickStorm, ThousandsOfInputsDuringPlaybacksAndRepliesLeaveTheGamePlayabl
         QElapsedTimer roundTime;
         roundTime.start();
         bool turnMet = false;
-        for (int n = 0; n < 500 || !turnMet || game().inputOpen; ++n) {
+        for (int n = 0; n < 500 || !turnMet || game().inputOpen(); ++n) {
             ASSERT_LT(roundTime.elapsed(), 30'000) << "round " << round << " met no turn";
-            const bool turn = game().inputOpen;
-            const int level = game().level;
+            const bool turn = game().inputOpen();
+            const int level = game().level();
             strikeBoard();
-            levelsRepeated += game().level == level + 1;
+            levelsRepeated += game().level() == level + 1;
             pass();
             ASSERT_NE(window().game(), nullptr) << "the storm closed the window";
             turnMet = turnMet || turn;
-            turns += !turn && game().inputOpen;
+            turns += !turn && game().inputOpen();
         }
     }
     EXPECT_EQ(violations, std::vector<std::string>{});
@@ -206,21 +201,21 @@ TEST_F(ClickStorm, ThousandsOfInputsDuringPlaybacksAndRepliesLeaveTheGamePlayabl
     QTest::keyClick(window().speed, Qt::Key_Return);
     EXPECT_EQ(window().speed->text(), "20");
     EXPECT_EQ(QApplication::focusWidget(), window().board);
-    EXPECT_EQ(intervalsOf(game()), changeIntervals(readSpeed("20").speed));
+    EXPECT_EQ(game().intervals(), changeIntervals(readSpeed("20").speed));
 
     rig.click(window().Command1);
-    EXPECT_EQ(game().level, 1);
+    EXPECT_EQ(game().level(), 1);
     EXPECT_EQ(window().Label1->text(), "");
-    ASSERT_TRUE(runEventsUntil([this] { return game().inputOpen; }, 10'000));
+    ASSERT_TRUE(runEventsUntil([this] { return game().inputOpen(); }, 10'000));
     EXPECT_EQ(window().Label1->text(), "Your go...");
-    EXPECT_EQ(game().flashCount, 1);
-    key(squareKeys[static_cast<std::size_t>(game().sequence[1])]);
-    EXPECT_EQ(game().level, 2);
-    ASSERT_TRUE(runEventsUntil([this] { return game().inputOpen; }, 10'000));
-    EXPECT_EQ(game().flashCount, 2);
-    rig.click(window().shape1[static_cast<std::size_t>(game().sequence[1])]);
-    rig.click(window().shape1[static_cast<std::size_t>(game().sequence[2])]);
-    EXPECT_EQ(game().level, 3);
+    EXPECT_EQ(game().flashCount(), 1);
+    key(squareKeys[static_cast<std::size_t>(game().sequence()[1])]);
+    EXPECT_EQ(game().level(), 2);
+    ASSERT_TRUE(runEventsUntil([this] { return game().inputOpen(); }, 10'000));
+    EXPECT_EQ(game().flashCount(), 2);
+    rig.click(window().shape1[static_cast<std::size_t>(game().sequence()[1])]);
+    rig.click(window().shape1[static_cast<std::size_t>(game().sequence()[2])]);
+    EXPECT_EQ(game().level(), 3);
     EXPECT_EQ(window().Label1->text(), "");
     noteBrokenPromises();
     EXPECT_EQ(violations, std::vector<std::string>{});

@@ -38,14 +38,9 @@ const std::string outOfRangeSpeed = "5";
 // Enough for any playback on a slow machine; a turn that has not come by then never will.
 constexpr int turnSlack = 10'000;
 
-Intervals intervalsOf(const Game& game) {
-    return {game.Timer1->interval(), game.Timer2->interval(), game.Timer3->interval(),
-            game.Timer4->interval(), game.Timer5->interval(), game.Timer6->interval()};
-}
-
 bool anyTimerRunning(const Game& game) {
-    return game.Timer1->isEnabled() || game.Timer2->isEnabled() || game.Timer3->isEnabled() ||
-           game.Timer4->isEnabled() || game.Timer5->isEnabled() || game.Timer6->isEnabled();
+    return game.Timer1().isEnabled() || game.Timer2().isEnabled() || game.Timer3().isEnabled() ||
+           game.Timer4().isEnabled() || game.Timer5().isEnabled() || game.Timer6().isEnabled();
 }
 
 bool allDim(const Form1& window) {
@@ -83,7 +78,7 @@ Game& ScriptedPlayer::game() const {
 }
 
 int ScriptedPlayer::owed(int k) const {
-    return game().sequence[static_cast<std::size_t>(k)];
+    return game().sequence()[static_cast<std::size_t>(k)];
 }
 
 void ScriptedPlayer::problem(const std::string& what) {
@@ -103,8 +98,8 @@ void ScriptedPlayer::checkPass() {
     if (window.speed->text().toStdString() != speedText)
         problem("the speed box shows \"" + window.speed->text().toStdString() + "\", not \"" +
                 speedText + "\"");
-    if (intervalsOf(game()) != speedIntervals)
-        problem("the intervals are" + show(intervalsOf(game())) + ", not" + show(speedIntervals));
+    if (game().intervals() != speedIntervals)
+        problem("the intervals are" + show(game().intervals()) + ", not" + show(speedIntervals));
 }
 
 bool ScriptedPlayer::waitFor(const std::function<bool()>& done, int milliseconds) {
@@ -174,25 +169,26 @@ void ScriptedPlayer::restart() {
     }
     checkPass();
     const Game& g = game();
-    if (g.level != 1 || g.flashCount != 0 || g.inputOpen || !window.Label1->text().isEmpty() ||
-        !window.congrat->text().isEmpty() || !allDim(window))
-        problem("a restart left level " + std::to_string(g.level) + ", " +
-                std::to_string(g.flashCount) + " flashes, status \"" +
+    if (g.level() != 1 || g.flashCount() != 0 || g.inputOpen() ||
+        !window.Label1->text().isEmpty() || !window.congrat->text().isEmpty() || !allDim(window))
+        problem("a restart left level " + std::to_string(g.level()) + ", " +
+                std::to_string(g.flashCount()) + " flashes, status \"" +
                 window.Label1->text().toStdString() + "\"");
 }
 
 bool ScriptedPlayer::awaitTurn(int level) {
     const Game& g = game();
-    const int limit = g.Timer3->interval() + level * g.Timer1->interval() + turnSlack;
-    if (!waitFor([&g] { return g.inputOpen; }, limit)) {
+    const int limit = g.Timer3().interval() + level * g.Timer1().interval() + turnSlack;
+    if (!waitFor([&g] { return g.inputOpen(); }, limit)) {
         problem("the turn at level " + std::to_string(level) + " did not come within " +
-                std::to_string(limit) + " ms; " + std::to_string(g.flashCount) + " flashes shown");
+                std::to_string(limit) + " ms; " + std::to_string(g.flashCount()) +
+                " flashes shown");
         return false;
     }
-    if (g.flashCount != level || g.replyCount != 0 || window.Label1->text() != "Your go..." ||
+    if (g.flashCount() != level || g.replyCount() != 0 || window.Label1->text() != "Your go..." ||
         window.pointer() != Pointer::Normal || !allDim(window)) {
         problem("the turn at level " + std::to_string(level) + " came after " +
-                std::to_string(g.flashCount) + " flashes with status \"" +
+                std::to_string(g.flashCount()) + " flashes with status \"" +
                 window.Label1->text().toStdString() + "\"");
         return false;
     }
@@ -225,13 +221,13 @@ void ScriptedPlayer::press(int square, bool twice) {
 bool ScriptedPlayer::replyTo(int k, int level, bool mayThink, bool mayPressTwice) {
     Game& g = game();
     if (mayThink && k > 1 && chance(20))
-        pause(below(g.Timer6->interval() / 3));
-    if (!g.inputOpen) {
+        pause(below(g.Timer6().interval() / 3));
+    if (!g.inputOpen()) {
         const qint64 waited = sinceClick.elapsed();
-        if (waited < g.Timer6->interval())
+        if (waited < g.Timer6().interval())
             problem("the turn closed " + std::to_string(waited) +
-                    " ms after the last click, before the " + std::to_string(g.Timer6->interval()) +
-                    " ms the game gives");
+                    " ms after the last click, before the " +
+                    std::to_string(g.Timer6().interval()) + " ms the game gives");
         ++late;
         expectEnding(tooSlow, level - 1);
         return false;
@@ -239,9 +235,9 @@ bool ScriptedPlayer::replyTo(int k, int level, bool mayThink, bool mayPressTwice
     const bool twice = mayPressTwice && chance(10) && (k == level || owed(k + 1) == owed(k));
     press(owed(k), twice);
     const int replied = twice && k < level ? k + 1 : k;
-    if (replied < level && (g.replyCount != replied || !g.inputOpen))
+    if (replied < level && (g.replyCount() != replied || !g.inputOpen()))
         problem("after " + std::to_string(replied) + " correct replies at level " +
-                std::to_string(level) + " the game counts " + std::to_string(g.replyCount));
+                std::to_string(level) + " the game counts " + std::to_string(g.replyCount()));
     return true;
 }
 
@@ -252,7 +248,7 @@ void ScriptedPlayer::expectEnding(const std::string& opening, int score) {
     const std::string rating{opening == mistake ? ratingFor(score).value_or("") : ""};
     Game& g = game();
     if (window.Label1->text().toStdString() != status ||
-        window.congrat->text().toStdString() != rating || g.inputOpen)
+        window.congrat->text().toStdString() != rating || g.inputOpen())
         problem("the game ended with \"" + window.Label1->text().toStdString() + "\" and \"" +
                 window.congrat->text().toStdString() + "\", not \"" + status + "\" and \"" +
                 rating + "\"");
@@ -264,7 +260,7 @@ void ScriptedPlayer::playLevels(int lastLevel, Ending ending) {
     Game& g = game();
     for (int level = 1; level <= Game::sequenceLength; ++level) {
         const bool endsHere = level == lastLevel;
-        const int playback = g.Timer3->interval() + level * g.Timer1->interval();
+        const int playback = g.Timer3().interval() + level * g.Timer1().interval();
         if (endsHere && ending == Ending::RestartInPlayback) {
             pause(below(playback));
             restart();
@@ -286,15 +282,15 @@ void ScriptedPlayer::playLevels(int lastLevel, Ending ending) {
                 return;
             }
             if (k == stopAt && ending == Ending::TimeOut) {
-                const int limit = g.Timer2->interval() + g.Timer6->interval() + turnSlack;
-                if (!waitFor([&g] { return !g.inputOpen; }, limit)) {
+                const int limit = g.Timer2().interval() + g.Timer6().interval() + turnSlack;
+                if (!waitFor([&g] { return !g.inputOpen(); }, limit)) {
                     problem("no time-out within " + std::to_string(limit) + " ms");
                     return;
                 }
-                if (k > 1 && sinceClick.elapsed() < g.Timer6->interval())
+                if (k > 1 && sinceClick.elapsed() < g.Timer6().interval())
                     problem("the time-out came " + std::to_string(sinceClick.elapsed()) +
                             " ms after the last click, before the " +
-                            std::to_string(g.Timer6->interval()) + " ms the game gives");
+                            std::to_string(g.Timer6().interval()) + " ms the game gives");
                 expectEnding(tooSlow, level - 1);
                 return;
             }
@@ -306,14 +302,14 @@ void ScriptedPlayer::playLevels(int lastLevel, Ending ending) {
             // A double press must not answer the reply the ending is planned at.
             if (!replyTo(k, level, ending != Ending::Won, stopAt == 0 || k + 1 < stopAt))
                 return;
-            if (g.replyCount > k)
-                k = g.replyCount;
+            if (g.replyCount() > k)
+                k = g.replyCount();
         }
         if (level == Game::sequenceLength)
             break;
-        if (g.level != level + 1 || g.inputOpen || !window.Label1->text().isEmpty()) {
+        if (g.level() != level + 1 || g.inputOpen() || !window.Label1->text().isEmpty()) {
             problem("level " + std::to_string(level) + " repeated, yet the game is at level " +
-                    std::to_string(g.level) + " with status \"" +
+                    std::to_string(g.level()) + " with status \"" +
                     window.Label1->text().toStdString() + "\"");
             return;
         }
@@ -322,7 +318,7 @@ void ScriptedPlayer::playLevels(int lastLevel, Ending ending) {
     const std::string king{*ratingFor(Game::sequenceLength)};
     waitFor([&g] { return !anyTimerRunning(g); }, turnSlack);
     if (window.Label1->text().toStdString() != wellDone ||
-        window.congrat->text().toStdString() != king || g.inputOpen || anyTimerRunning(g) ||
+        window.congrat->text().toStdString() != king || g.inputOpen() || anyTimerRunning(g) ||
         !allDim(window))
         problem("the whole sequence repeated, yet the status is \"" +
                 window.Label1->text().toStdString() + "\" and the rating \"" +
@@ -336,7 +332,7 @@ void ScriptedPlayer::playWholeGame() {
     const int lateBefore = late;
     playLevels(Game::sequenceLength, Ending::Won);
     if (window.Label1->text().toStdString() != wellDone)
-        problem("the whole game ended at level " + std::to_string(game().level) + " with \"" +
+        problem("the whole game ended at level " + std::to_string(game().level()) + " with \"" +
                 window.Label1->text().toStdString() + "\"" +
                 (late > lateBefore ? ": the machine stalled and made a reply late" : ""));
     else
@@ -378,12 +374,12 @@ void ScriptedPlayer::checkPlayable() {
     if (!awaitTurn(1))
         return;
     press(owed(1), false);
-    if (g.level != 2)
-        problem("a correct reply left the game at level " + std::to_string(g.level));
+    if (g.level() != 2)
+        problem("a correct reply left the game at level " + std::to_string(g.level()));
     if (!awaitTurn(2))
         return;
     press(owed(1), false);
     press(owed(2), false);
-    if (g.level != 3)
-        problem("two correct replies left the game at level " + std::to_string(g.level));
+    if (g.level() != 3)
+        problem("two correct replies left the game at level " + std::to_string(g.level()));
 }

@@ -24,7 +24,7 @@ std::vector<std::string> windowBrokenPromises(const Form1& window) {
 
     // A screen reader learns of a flash from the square's lit state, so it must match the colour.
     for (int square = 0; square < Game::squareCount; ++square) {
-        const bool litColour = board.squares[square] == game->colours[square][1];
+        const bool litColour = board.squares[square] == game->colours()[square][1];
         if (window.shape1[square]->isLit() != litColour)
             broken.push_back("square " + std::to_string(square) + " is marked " +
                              (litColour ? "dim" : "lit") + " while it shows its " +

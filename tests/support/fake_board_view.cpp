@@ -1,18 +1,10 @@
 #include "fake_board_view.h"
 
-namespace {
-
-// Every lit colour has a full channel; no dim colour has one.
-bool isLit(Rgb colour) {
-    return colour.red == 255 || colour.green == 255 || colour.blue == 255;
-}
-
-} // namespace
-
 std::vector<FakeBoardView::Lighting> FakeBoardView::lightings(std::int64_t from) const {
     std::vector<Lighting> found;
     for (const Change& change : changes)
-        if (change.kind == Change::Square && change.time >= from && isLit(change.colour))
+        if (change.kind == Change::Square && change.time >= from &&
+            isLitColour(change.square, change.colour))
             found.push_back({change.time, change.square});
     return found;
 }
@@ -26,8 +18,8 @@ std::vector<std::int64_t> FakeBoardView::statusTimes(const std::string& text) co
 }
 
 bool FakeBoardView::allDim() const {
-    for (Rgb colour : squares)
-        if (isLit(colour))
+    for (int square = 0; square < int(squares.size()); ++square)
+        if (squares[square] != dimColour(square))
             return false;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board_view.h"
+#include "colour_table.h"
 
 #include <array>
 #include <cstdint>
@@ -47,7 +48,7 @@ public:
 
     std::function<void()> onSpeedChanged;
 
-    std::array<Rgb, 4> squares{Rgb{128, 0, 0}, Rgb{0, 0, 128}, Rgb{128, 128, 0}, Rgb{0, 128, 0}};
+    std::array<Rgb, 4> squares{dimColour(0), dimColour(1), dimColour(2), dimColour(3)};
     std::string status;
     std::string rating;
     Pointer pointerShown = Pointer::Normal;

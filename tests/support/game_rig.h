@@ -19,18 +19,18 @@ struct GameRig {
 
     // The time the turn opens, or -1 if it does not open within the limit.
     std::int64_t runToTurn(std::int64_t limit = 600'000) {
-        return clock.runUntil([this] { return game.inputOpen; }, limit) ? clock.now() : -1;
+        return clock.runUntil([this] { return game.inputOpen(); }, limit) ? clock.now() : -1;
     }
 
     // Waits for the turn, then clicks the squares owed at this level, each one after the
     // light-off of the click before.
     void replyCorrectly() {
         runToTurn();
-        const int owed = game.level;
+        const int owed = game.level();
         for (int k = 1; k <= owed; ++k) {
-            game.shape1_Click(game.sequence[k]);
+            game.shape1_Click(game.sequence()[k]);
             if (k < owed)
-                clock.advance(game.Timer2->interval());
+                clock.advance(game.Timer2().interval());
         }
     }
 

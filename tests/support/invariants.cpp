@@ -10,14 +10,6 @@
 
 namespace {
 
-// Each square's dim and lit colour.
-constexpr std::array<std::array<Rgb, 2>, Game::squareCount> colourTable{{
-    {{{128, 0, 0}, {255, 0, 0}}},
-    {{{0, 0, 128}, {0, 0, 255}}},
-    {{{128, 128, 0}, {255, 255, 0}}},
-    {{{0, 128, 0}, {0, 255, 0}}},
-}};
-
 constexpr int highestScoreLost = Game::sequenceLength - 1;
 
 // Texts may hold any bytes the player typed; the report shows them unambiguously.
@@ -74,30 +66,35 @@ int roundHalfEven(int numerator, int denominator) {
     return quotient;
 }
 
-using Six = std::array<int, 6>;
+} // namespace
 
 // Both sets follow from Timer1, which round(2100 / S) puts in [105, 2100] for S in [1, 20].
-bool isIntervalSet(const Six& t) {
-    if (t[0] < 105 || t[0] > 2100)
+bool isSomeSpeedsSet(const Intervals& t) {
+    const int one = t.timer1;
+    if (one < 105 || one > 2100)
         return false;
-    const int startupTwo = roundHalfEven(t[0], 4);
-    const Six startup{t[0],
-                      startupTwo,
-                      t[0],
-                      roundHalfEven(startupTwo, 12),
-                      roundHalfEven(startupTwo, 12),
-                      t[0] * 2 + 200};
-    const int changeTwo = roundHalfEven(t[0], 2);
-    const Six change{t[0],
-                     changeTwo,
-                     roundHalfEven(t[0], 2),
-                     roundHalfEven(changeTwo, 12),
-                     roundHalfEven(changeTwo, 12),
-                     roundHalfEven(t[0] * 7, 2)};
+    const int startupTwo = roundHalfEven(one, 4);
+    const Intervals startup{
+        one,          startupTwo, one, roundHalfEven(startupTwo, 12), roundHalfEven(startupTwo, 12),
+        one * 2 + 200};
+    const int changeTwo = roundHalfEven(one, 2);
+    const Intervals change{one,
+                           changeTwo,
+                           roundHalfEven(one, 2),
+                           roundHalfEven(changeTwo, 12),
+                           roundHalfEven(changeTwo, 12),
+                           roundHalfEven(one * 7, 2)};
     return t == startup || t == change;
 }
 
-} // namespace
+std::string shownIntervals(const Intervals& t) {
+    std::string shown;
+    for (int interval : {t.timer1, t.timer2, t.timer3, t.timer4, t.timer5, t.timer6}) {
+        shown += ' ';
+        shown += std::to_string(interval);
+    }
+    return shown;
+}
 
 bool isOwnColour(int square, Rgb colour) {
     if (!isSquare(square))
@@ -126,20 +123,21 @@ bool isRatingText(std::string_view text) {
 
 std::vector<std::string> brokenPromises(const Game& game, const ShownBoard& board) {
     std::vector<std::string> broken;
-    if (game.flashCount < 0 || game.flashCount > Game::sequenceLength)
-        broken.push_back("flashCount " + std::to_string(game.flashCount) + " outside 0 to 50");
-    if (game.replyCount < 0 || game.replyCount > Game::sequenceLength)
-        broken.push_back("replyCount " + std::to_string(game.replyCount) + " outside 0 to 50");
-    if (game.inputOpen && game.replyCount > game.flashCount)
-        broken.push_back("replyCount " + std::to_string(game.replyCount) + " above flashCount " +
-                         std::to_string(game.flashCount) + " while the turn is open");
-    if (game.level < 0 || game.level > Game::sequenceLength + 1)
-        broken.push_back("level " + std::to_string(game.level) + " outside 0 to 51");
-    if (game.chaseIndex < 0 || game.chaseIndex > Game::squareCount)
-        broken.push_back("chaseIndex " + std::to_string(game.chaseIndex) + " outside 0 to 4");
-    const auto stray = std::find_if_not(game.sequence.begin() + 1, game.sequence.end(), isSquare);
-    if (stray != game.sequence.end())
-        broken.push_back("sequence slot " + std::to_string(stray - game.sequence.begin()) +
+    if (game.flashCount() < 0 || game.flashCount() > Game::sequenceLength)
+        broken.push_back("flashCount " + std::to_string(game.flashCount()) + " outside 0 to 50");
+    if (game.replyCount() < 0 || game.replyCount() > Game::sequenceLength)
+        broken.push_back("replyCount " + std::to_string(game.replyCount()) + " outside 0 to 50");
+    if (game.inputOpen() && game.replyCount() > game.flashCount())
+        broken.push_back("replyCount " + std::to_string(game.replyCount()) + " above flashCount " +
+                         std::to_string(game.flashCount()) + " while the turn is open");
+    if (game.level() < 0 || game.level() > Game::sequenceLength + 1)
+        broken.push_back("level " + std::to_string(game.level()) + " outside 0 to 51");
+    if (game.chaseIndex() < 0 || game.chaseIndex() > Game::squareCount)
+        broken.push_back("chaseIndex " + std::to_string(game.chaseIndex()) + " outside 0 to 4");
+    const auto stray =
+        std::find_if_not(game.sequence().begin() + 1, game.sequence().end(), isSquare);
+    if (stray != game.sequence().end())
+        broken.push_back("sequence slot " + std::to_string(stray - game.sequence().begin()) +
                          " holds square " + std::to_string(*stray));
 
     for (int square = 0; square < Game::squareCount; ++square) {
@@ -152,16 +150,9 @@ std::vector<std::string> brokenPromises(const Game& game, const ShownBoard& boar
     if (!isRatingText(board.rating))
         broken.push_back("rating " + quoted(board.rating));
 
-    const Six intervals{game.Timer1->interval(), game.Timer2->interval(), game.Timer3->interval(),
-                        game.Timer4->interval(), game.Timer5->interval(), game.Timer6->interval()};
-    if (!isIntervalSet(intervals)) {
-        std::string line = "timer intervals";
-        for (int interval : intervals) {
-            line += ' ';
-            line += std::to_string(interval);
-        }
-        broken.push_back(line + " are no speed's set");
-    }
+    if (!isSomeSpeedsSet(game.intervals()))
+        broken.push_back("timer intervals" + shownIntervals(game.intervals()) +
+                         " are no speed's set");
     return broken;
 }
 
@@ -226,10 +217,10 @@ std::int64_t InvariantChecker::runToTurn(std::int64_t limit) {
     const bool opened = rig.clock.runUntil(
         [&] {
             check();
-            return found.size() > before || rig.game.inputOpen;
+            return found.size() > before || rig.game.inputOpen();
         },
         limit);
-    return opened && rig.game.inputOpen ? rig.clock.now() : -1;
+    return opened && rig.game.inputOpen() ? rig.clock.now() : -1;
 }
 
 void InvariantChecker::dropCheckedChanges() {

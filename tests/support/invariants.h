@@ -22,6 +22,11 @@ struct ShownBoard {
 // returned as one line.
 std::vector<std::string> brokenPromises(const Game& game, const ShownBoard& board);
 
+// Whether the six intervals are the start-up or the change set of some speed from 1 to 20, and
+// how they read in a report.
+bool isSomeSpeedsSet(const Intervals& intervals);
+std::string shownIntervals(const Intervals& intervals);
+
 // The same promises for a single colour or text, as a log of changes holds them.
 bool isOwnColour(int square, Rgb colour);
 bool isStatusText(std::string_view text);

@@ -52,7 +52,7 @@ TEST(Accessibility, FlashesStatusAndRatingCanBeFollowed) {
     Form1& w = *rig.window;
     rig.click(w.Command1);
     QTest::qWait(100); // past the opening chase
-    const int first = rig.game().sequence[1];
+    const int first = rig.game().sequence()[1];
     EXPECT_TRUE(QTest::qWaitFor([&] { return accessible(w.shape1[first])->state().checked; }, 3000))
         << "the flash of square " << first << " was not exposed";
     ASSERT_TRUE(rig.waitForTurn());
@@ -64,12 +64,12 @@ TEST(Accessibility, FlashesStatusAndRatingCanBeFollowed) {
     for (int level = 1; level <= 3; ++level) {
         ASSERT_TRUE(rig.waitForTurn());
         for (int k = 1; k <= level; ++k)
-            accessible(w.shape1[rig.game().sequence[k]])
+            accessible(w.shape1[rig.game().sequence()[k]])
                 ->actionInterface()
                 ->doAction(QAccessibleActionInterface::pressAction());
     }
     ASSERT_TRUE(rig.waitForTurn());
-    const int wrong = (rig.game().sequence[1] + 1) % 4;
+    const int wrong = (rig.game().sequence()[1] + 1) % 4;
     accessible(w.shape1[wrong])
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());

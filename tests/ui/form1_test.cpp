@@ -59,10 +59,9 @@ TEST(MainWindow, ShowsDimSquaresOnItsBackgroundPicture) {
     WindowRig rig;
     ASSERT_TRUE(rig.started);
     const QImage shot = rig.window->grab().toImage();
-    const QRgb dim[] = {0x800000, 0x000080, 0x808000, 0x008000};
     for (int square = 0; square < 4; ++square) {
         const QPoint centre = rig.window->shape1[square]->geometry().center();
-        EXPECT_EQ(shot.pixel(centre) & 0xffffff, dim[square]) << square;
+        EXPECT_EQ(shot.pixel(centre) & 0xffffff, packed(dimColour(square))) << square;
     }
     // The picture covers the client area: the corner between the squares is not bare black.
     const QRgb corner = shot.pixel(400, 300);
@@ -114,7 +113,7 @@ TEST(MainWindow, ClicksOnSquaresBeforeTheFirstRestartChangeNothing) {
     for (SquarePanel* square : rig.window->shape1)
         rig.click(square);
     QTest::qWait(50);
-    EXPECT_EQ(rig.game().level, 0);
+    EXPECT_EQ(rig.game().level(), 0);
     EXPECT_EQ(rig.window->shape1[0]->colour(), QColor(128, 0, 0));
     EXPECT_EQ(rig.window->Label1->text(), "");
 }
@@ -122,20 +121,20 @@ TEST(MainWindow, ClicksOnSquaresBeforeTheFirstRestartChangeNothing) {
 TEST(MainWindow, SpeedTextTypedInTheBoxSetsThePace) {
     WindowRig rig;
     ASSERT_TRUE(rig.started);
-    EXPECT_EQ(rig.game().Timer1->interval(), 420);
-    EXPECT_EQ(rig.game().Timer2->interval(), 105);
+    EXPECT_EQ(rig.game().Timer1().interval(), 420);
+    EXPECT_EQ(rig.game().Timer2().interval(), 105);
     rig.window->speed->selectAll();
     QTest::keyClicks(rig.window->speed, "13");
-    EXPECT_EQ(rig.game().Timer1->interval(), 162);
-    EXPECT_EQ(rig.game().Timer6->interval(), 567);
+    EXPECT_EQ(rig.game().Timer1().interval(), 162);
+    EXPECT_EQ(rig.game().Timer6().interval(), 567);
     QTest::keyClick(rig.window->speed, Qt::Key_Backspace);
     QTest::keyClick(rig.window->speed, Qt::Key_Backspace);
     EXPECT_EQ(rig.window->speed->text(), "");
-    EXPECT_EQ(rig.game().Timer1->interval(), 2100) << "the 1 left on the way applied";
+    EXPECT_EQ(rig.game().Timer1().interval(), 2100) << "the 1 left on the way applied";
     QTest::keyClicks(rig.window->speed, "25");
     EXPECT_EQ(rig.window->speed->text(), "5");
-    EXPECT_EQ(rig.game().Timer1->interval(), 420);
-    EXPECT_EQ(rig.game().Timer2->interval(), 210);
+    EXPECT_EQ(rig.game().Timer1().interval(), 420);
+    EXPECT_EQ(rig.game().Timer2().interval(), 210);
 }
 
 TEST(MainWindow, LevelsPlayedWithTheMouseAtTopSpeedUntilAWrongClick) {
@@ -149,20 +148,20 @@ TEST(MainWindow, LevelsPlayedWithTheMouseAtTopSpeedUntilAWrongClick) {
         EXPECT_EQ(w.Label1->text(), "Your go...");
         EXPECT_EQ(w.pointer(), Pointer::Normal);
         for (int k = 1; k <= level; ++k)
-            rig.click(w.shape1[rig.game().sequence[k]]);
-        EXPECT_EQ(rig.game().level, level + 1);
+            rig.click(w.shape1[rig.game().sequence()[k]]);
+        EXPECT_EQ(rig.game().level(), level + 1);
         EXPECT_EQ(w.Label1->text(), "");
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.pointer() == Pointer::Busy; }, 5000));
     EXPECT_EQ(w.cursor().shape(), Qt::WaitCursor);
     EXPECT_EQ(w.speed->cursor().shape(), Qt::WaitCursor);
     ASSERT_TRUE(rig.waitForTurn());
-    const int wrong = (rig.game().sequence[1] + 1) % 4;
+    const int wrong = (rig.game().sequence()[1] + 1) % 4;
     rig.click(w.shape1[wrong]);
     EXPECT_EQ(w.Label1->text(), "No!!  You scored 3. Try again to repeat the sequence.");
     EXPECT_EQ(w.congrat->text(), "Getting better.");
     QTest::qWait(200); // past the light-off: the wrong square stays lit
-    const Rgb lit = rig.game().colours[wrong][1];
+    const Rgb lit = rig.game().colours()[wrong][1];
     EXPECT_EQ(w.shape1[wrong]->colour(), QColor(lit.red, lit.green, lit.blue));
 }
 
@@ -172,8 +171,8 @@ TEST(MainWindow, DoubleClickOnTheLastOwedSquareCompletesTheLevel) {
     rig.window->speed->setText("20");
     rig.click(rig.window->Command1);
     ASSERT_TRUE(rig.waitForTurn());
-    QTest::mouseDClick(rig.window->shape1[rig.game().sequence[1]], Qt::LeftButton);
-    EXPECT_EQ(rig.game().level, 2);
+    QTest::mouseDClick(rig.window->shape1[rig.game().sequence()[1]], Qt::LeftButton);
+    EXPECT_EQ(rig.game().level(), 2);
     EXPECT_EQ(rig.window->Label1->text(), "");
 }
 

@@ -89,15 +89,18 @@ TEST(HelpWindow, GameGoesOnWhileItIsOpen) {
     ASSERT_NE(helpfrm::instance(), nullptr);
     rig.click(rig.window->Command1);
     ASSERT_TRUE(rig.waitForTurn());
-    rig.click(rig.window->shape1[rig.game().sequence[1]]);
-    EXPECT_EQ(rig.game().level, 2);
+    rig.click(rig.window->shape1[rig.game().sequence()[1]]);
+    EXPECT_EQ(rig.game().level(), 2);
     closeHelp();
 }
 
 // The program's own loop: the help window outlives the main window, and the program ends
 // when the last of them closes.
 TEST(HelpWindow, OutlivesTheMainWindowAndTheProgramEndsWithIt) {
-    auto* window = new Form1(QStringLiteral(KORVELIN_PROGRAM_DIR));
+    QtTimerFactory timers;
+    MersenneRandom random;
+    auto* window = new Form1(WindowRig::programDirectory(), timers, random,
+                             std::make_unique<SoundPlayer>(WindowRig::programDirectory()));
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<Form1> main = window;
     bool helpStillOpen = false;

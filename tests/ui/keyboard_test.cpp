@@ -1,5 +1,6 @@
 #include "board_focus.h"
 #include "helpfrm.h"
+#include "scripted_random.h"
 #include "window_rig.h"
 
 #include <gtest/gtest.h>
@@ -23,19 +24,19 @@ TEST(Keyboard, AWholeGameWithTheKeyboardAlone) {
     w.speed->setText("20");
 
     key(Qt::Key_F2);
-    EXPECT_EQ(rig.game().level, 1);
+    EXPECT_EQ(rig.game().level(), 1);
     for (int level = 1; level <= 3; ++level) {
         ASSERT_TRUE(rig.waitForTurn());
         for (int k = 1; k <= level; ++k)
-            key(squareKeys[rig.game().sequence[k]]);
-        EXPECT_EQ(rig.game().level, level + 1);
+            key(squareKeys[rig.game().sequence()[k]]);
+        EXPECT_EQ(rig.game().level(), level + 1);
     }
     ASSERT_TRUE(rig.waitForTurn());
-    key(squareKeys[(rig.game().sequence[1] + 2) % 4]);
+    key(squareKeys[(rig.game().sequence()[1] + 2) % 4]);
     EXPECT_EQ(w.Label1->text(), "No!!  You scored 3. Try again to repeat the sequence.");
 
     key(Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(rig.game().level, 1);
+    EXPECT_EQ(rig.game().level(), 1);
     EXPECT_EQ(w.Label1->text(), "");
 
     key(Qt::Key_F1);
@@ -57,21 +58,20 @@ TEST(Keyboard, AnArrowPressIsExactlyAClickOnItsSquare) {
     rig.window->speed->setText("20");
     key(Qt::Key_F2);
     ASSERT_TRUE(rig.waitForTurn());
-    const int square = rig.game().sequence[1] == 0 ? 1 : 0; // a wrong one
+    const int square = rig.game().sequence()[1] == 0 ? 1 : 0; // a wrong one
     key(squareKeys[square]);
-    const Rgb lit = rig.game().colours[square][1];
+    const Rgb lit = rig.game().colours()[square][1];
     EXPECT_EQ(rig.window->shape1[square]->colour(), QColor(lit.red, lit.green, lit.blue));
-    EXPECT_FALSE(rig.game().inputOpen);
+    EXPECT_FALSE(rig.game().inputOpen());
 }
 
 TEST(Keyboard, AKeyHeldDownPressesOnce) {
-    WindowRig rig;
+    ScriptedRandom allTop({0});
+    WindowRig rig(nullptr, &allTop);
     ASSERT_TRUE(rig.started);
     rig.window->speed->setText("20");
     key(Qt::Key_F2);
     ASSERT_TRUE(rig.waitForTurn());
-    rig.game().sequence[1] = 0;
-    rig.game().sequence[2] = 0;
     key(Qt::Key_Up);
     ASSERT_TRUE(rig.waitForTurn()); // level 2 owes the top square twice
     QWidget* board = rig.window->board;
@@ -79,9 +79,9 @@ TEST(Keyboard, AKeyHeldDownPressesOnce) {
     for (int repeat = 0; repeat < 5; ++repeat)
         QTest::simulateEvent(board, true, Qt::Key_Up, Qt::NoModifier, QString(), true);
     QTest::simulateEvent(board, false, Qt::Key_Up, Qt::NoModifier, QString(), false);
-    EXPECT_EQ(rig.game().replyCount, 1);
-    EXPECT_EQ(rig.game().level, 2);
-    EXPECT_TRUE(rig.game().inputOpen);
+    EXPECT_EQ(rig.game().replyCount(), 1);
+    EXPECT_EQ(rig.game().level(), 2);
+    EXPECT_TRUE(rig.game().inputOpen());
 }
 
 TEST(Keyboard, TabMovesBetweenRestartSpeedAndBoard) {
@@ -120,13 +120,13 @@ TEST(Keyboard, TheSpeedBoxKeepsItsKeysUntilEnterOrEscape) {
         w.speed->setFocus();
         for (Qt::Key arrow : squareKeys)
             key(arrow);
-        EXPECT_TRUE(rig.game().inputOpen) << "arrows in the speed box press no square";
-        EXPECT_EQ(rig.game().replyCount, 0);
+        EXPECT_TRUE(rig.game().inputOpen()) << "arrows in the speed box press no square";
+        EXPECT_EQ(rig.game().replyCount(), 0);
         key(Qt::Key_End);
         key(Qt::Key_Backspace);
         key(Qt::Key_9);
         EXPECT_EQ(w.speed->text(), "5") << "29 is out of range";
-        EXPECT_EQ(rig.game().Timer1->interval(), 420);
+        EXPECT_EQ(rig.game().Timer1().interval(), 420);
         key(leave);
         EXPECT_EQ(QApplication::focusWidget(), w.board);
         w.speed->setText("20");

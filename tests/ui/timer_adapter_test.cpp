@@ -1,5 +1,5 @@
 #include "manual_clock.h"
-#include "qt_timer.h"
+#include "qt_timer_factory.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -31,7 +31,9 @@ struct Script {
         build;
 };
 
-void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
+void PrintTo(const Script& script, std::ostream* out) {
+    *out << script.name;
+}
 
 using Timers = std::vector<std::unique_ptr<Timer>>;
 

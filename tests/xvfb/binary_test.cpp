@@ -1,3 +1,4 @@
+#include "colour_table.h"
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -89,8 +90,12 @@ TEST_F(RunningProgram, ShowsTheBoardCentredAndFlashesAfterRestart) {
     EXPECT_NEAR(origin.x() + size.width() / 2, screen.center().x(), 2);
     EXPECT_NEAR(origin.y() + size.height() / 2, screen.center().y(), 2);
 
-    const std::array<QRgb, 4> dim{0x800000, 0x000080, 0x808000, 0x008000};
-    const std::array<QRgb, 4> lit{0xff0000, 0x0000ff, 0xffff00, 0x00ff00};
+    std::array<QRgb, 4> dim{};
+    std::array<QRgb, 4> lit{};
+    for (int square = 0; square < 4; ++square) {
+        dim[square] = packed(dimColour(square));
+        lit[square] = packed(litColour(square));
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return squareColours() == dim; }, 5000))
         << "the squares are not drawn dim";
 
