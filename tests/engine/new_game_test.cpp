@@ -7,6 +7,20 @@ namespace {
 
 using Lighting = FakeBoardView::Lighting;
 
+// The squares' colours as the player sees them, dim and lit, written out once more here so that
+// a slip in the engine's table cannot go unseen.
+TEST(NewGame, StartUpFillsTheColourTableRowByRow) {
+    GameRig rig;
+    const ColourTable expected{{
+        {{{128, 0, 0}, {255, 0, 0}}},
+        {{{0, 0, 128}, {0, 0, 255}}},
+        {{{128, 128, 0}, {255, 255, 0}}},
+        {{{0, 128, 0}, {0, 255, 0}}},
+    }};
+    EXPECT_EQ(rig.game.colours(), expected);
+    EXPECT_TRUE(rig.view.allDim());
+}
+
 TEST(NewGame, NothingHappensBeforeTheFirstRestart) {
     GameRig rig;
     for (int square = 0; square < 4; ++square)

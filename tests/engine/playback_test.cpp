@@ -45,6 +45,27 @@ TEST(Playback, EachLevelShowsItsFlashesOnTheIntervalTimeline) {
     EXPECT_EQ(rig.sound.plays.back().time, started + 2100);
 }
 
+// The light-off that ends the level's playback opens the turn first and darkens the squares
+// after it; a light-off within the playback only darkens them.
+TEST(Playback, TheLastLightOffOpensTheTurnThenDarkensTheSquares) {
+    GameRig rig;
+    rig.game.Command1_Click();
+    rig.replyCorrectly();
+    const std::int64_t opened = rig.runToTurn();
+    using Kind = FakeBoardView::Change::Kind;
+    auto kindsAt = [&](std::int64_t time) {
+        std::vector<Kind> kinds;
+        for (const auto& change : rig.view.changes)
+            if (change.time == time)
+                kinds.push_back(change.kind);
+        return kinds;
+    };
+    EXPECT_EQ(kindsAt(opened), (std::vector<Kind>{Kind::Status, Kind::PointerKind, Kind::Square,
+                                                  Kind::Square, Kind::Square, Kind::Square}));
+    EXPECT_EQ(kindsAt(opened - 420),
+              (std::vector<Kind>{Kind::Square, Kind::Square, Kind::Square, Kind::Square}));
+}
+
 TEST(Playback, BusyPointerDuringTheFlashesNormalAtTheTurn) {
     GameRig rig;
     rig.game.Command1_Click();

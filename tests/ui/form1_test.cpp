@@ -1,5 +1,7 @@
 #include "click_label.h"
 #include "helpfrm.h"
+#include "manual_clock.h"
+#include "scripted_random.h"
 #include "square_panel.h"
 #include "window_rig.h"
 
@@ -114,8 +116,28 @@ TEST(MainWindow, ClicksOnSquaresBeforeTheFirstRestartChangeNothing) {
         rig.click(square);
     QTest::qWait(50);
     EXPECT_EQ(rig.game().level(), 0);
-    EXPECT_EQ(rig.window->shape1[0]->colour(), QColor(128, 0, 0));
+    EXPECT_EQ(rig.window->shape1[0]->colour(), QColor(packed(dimColour(0))));
     EXPECT_EQ(rig.window->Label1->text(), "");
+}
+
+// On the manual clock the window's playback runs only as the test moves time on, so the turn
+// stays open for as long as the test needs.
+TEST(MainWindow, OnlyTheLeftButtonPressesASquare) {
+    ManualClock clock;
+    ScriptedRandom sequence({2, 2});
+    WindowRig rig(&clock, &sequence);
+    ASSERT_TRUE(rig.started);
+    Form1& w = *rig.window;
+    rig.click(w.Command1);
+    ASSERT_TRUE(clock.runUntil([&] { return rig.game().inputOpen(); }, 10'000));
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::BackButton}) {
+        QTest::mouseClick(w.shape1[2], button);
+        QTest::mouseDClick(w.shape1[2], button);
+    }
+    EXPECT_EQ(rig.game().replyCount(), 0);
+    EXPECT_FALSE(w.shape1[2]->isLit());
+    rig.click(w.shape1[2]);
+    EXPECT_EQ(rig.game().level(), 2);
 }
 
 TEST(MainWindow, SpeedTextTypedInTheBoxSetsThePace) {

@@ -1,3 +1,4 @@
+#include "handler_moment.h"
 #include "manual_clock.h"
 #include "qt_timer_factory.h"
 
@@ -165,5 +166,32 @@ INSTANTIATE_TEST_SUITE_P(Scripts, TimerAdapter, testing::ValuesIn(scripts),
                                      name += *c;
                              return name;
                          });
+
+// The deadlines the adapter computes, on a clock the test moves by hand: nothing waits.
+QtTimer::Clock::time_point handNow;
+QtTimer::Clock::time_point readHandNow() {
+    return handNow;
+}
+
+TEST(TimerAdapterDeadline, CountsFromTheHandlersMomentNotFromWhenTheHandlerGotToIt) {
+    using namespace std::chrono_literals;
+    handNow = QtTimer::Clock::time_point(100s);
+    QtTimerFactory factory(readHandNow);
+    auto made = factory.createTimer(100, [] {});
+    auto& timer = static_cast<QtTimer&>(*made);
+    const auto clicked = handNow;
+    {
+        const HandlerMoment click(clicked);
+        handNow += 7ms; // starting a sound, say
+        timer.setEnabled(true);
+        EXPECT_EQ(timer.dueAt(), clicked + 100ms);
+        timer.setInterval(40);
+        EXPECT_EQ(timer.dueAt(), clicked + 40ms);
+    }
+    // Outside any event, from now.
+    timer.setEnabled(false);
+    timer.setEnabled(true);
+    EXPECT_EQ(timer.dueAt(), handNow + 40ms);
+}
 
 } // namespace
