@@ -2,8 +2,14 @@
 
 #include "handler_moment.h"
 
-QtTimer::QtTimer(int milliseconds, std::function<void()> onTick, Now now)
-    : period(milliseconds), onTick(std::move(onTick)), now(now), wake([this] { tick(); }) {}
+QtTimer::QtTimer(TimerSchedule& schedule, int milliseconds, std::function<void()> onTick)
+    : schedule(schedule), period(milliseconds), onTick(std::move(onTick)) {
+    schedule.add(*this);
+}
+
+QtTimer::~QtTimer() {
+    schedule.remove(*this);
+}
 
 void QtTimer::setEnabled(bool enable) {
     // Enabling a running timer must not restart it.
@@ -13,7 +19,7 @@ void QtTimer::setEnabled(bool enable) {
     if (enabled)
         restart();
     else
-        wake.cancel();
+        schedule.changed(*this);
 }
 
 void QtTimer::setInterval(int milliseconds) {
@@ -23,19 +29,18 @@ void QtTimer::setInterval(int milliseconds) {
 }
 
 void QtTimer::restart() {
-    due = HandlerMoment::current().value_or(now()) + period;
-    wake.wakeAt(due);
+    due = HandlerMoment::current().value_or(schedule.now()) + period;
+    armedAs = schedule.nextArming();
+    schedule.changed(*this);
 }
 
-void QtTimer::tick() {
-    if (!enabled)
-        return;
+void QtTimer::fire() {
     const HandlerMoment handled(due);
     due += period;
     // Like QTimer, a timer that has fallen a whole interval behind skips what it missed.
-    const Clock::time_point moment = now();
-    if (due < moment)
-        due = moment + period;
-    wake.wakeAt(due);
+    const Clock::time_point now = schedule.now();
+    if (due < now)
+        due = now + period;
+    armedAs = schedule.nextArming();
     onTick();
 }

@@ -1,22 +1,24 @@
 #pragma once
 
-#include "deadline_wake.h"
 #include "timer.h"
+#include "timer_schedule.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 // A game timer on the Qt event loop. Its ticks keep to the moments the game's formulas give,
 // within well under a millisecond: each tick is due one interval after the one before, however
 // late that one ran, and a timer enabled while an event is handled counts from that event's
-// moment (see HandlerMoment), so a chain of timers adds no lateness.
+// moment (see HandlerMoment), so a chain of timers adds no lateness. Its schedule decides when
+// it fires and moves it on after a stall.
 class QtTimer : public Timer {
 public:
-    using Clock = DeadlineWake::Clock;
-    // Where "now" comes from: the steady clock, or a test's own.
-    using Now = Clock::time_point (*)();
+    using Clock = TimerSchedule::Clock;
+    using Now = TimerSchedule::Now;
 
-    QtTimer(int milliseconds, std::function<void()> onTick, Now now = Clock::now);
+    QtTimer(TimerSchedule& schedule, int milliseconds, std::function<void()> onTick);
+    ~QtTimer() override;
 
     void setEnabled(bool enabled) override;
     bool isEnabled() const override { return enabled; }
@@ -28,13 +30,16 @@ public:
     Clock::time_point dueAt() const { return due; }
 
 private:
-    void restart();
-    void tick();
+    friend class TimerSchedule;
 
+    void restart();
+    // Handles the tick due now, at the moment it was due.
+    void fire();
+
+    TimerSchedule& schedule;
     std::chrono::milliseconds period;
     std::function<void()> onTick;
-    Now now;
     bool enabled = false;
     Clock::time_point due;
-    DeadlineWake wake;
+    std::uint64_t armedAs = 0;
 };

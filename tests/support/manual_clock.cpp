@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 class ManualClock::ManualTimer : public Timer {
 public:
@@ -60,7 +61,29 @@ void ManualClock::fire(ManualTimer& timer) {
     // A periodic timer is due again one interval after this tick, unless its handler says
     // otherwise.
     timer.arm();
+    firing = true;
     timer.onTick();
+    firing = false;
+    if (held > 0)
+        applyStall(std::exchange(held, 0));
+}
+
+void ManualClock::stall(std::int64_t milliseconds) {
+    if (firing)
+        held += milliseconds;
+    else
+        applyStall(milliseconds);
+}
+
+void ManualClock::applyStall(std::int64_t milliseconds) {
+    if (milliseconds < Timer::stallMilliseconds) {
+        advance(milliseconds);
+        return;
+    }
+    current += milliseconds;
+    for (ManualTimer* timer : timers)
+        if (timer->enabled)
+            timer->deadline += milliseconds;
 }
 
 void ManualClock::advance(std::int64_t milliseconds) {
@@ -70,7 +93,8 @@ void ManualClock::advance(std::int64_t milliseconds) {
             break;
         fire(*timer);
     }
-    current = target;
+    // A short hold inside a tick may have caught up past the target already.
+    current = std::max(current, target);
 }
 
 bool ManualClock::fireNext() {

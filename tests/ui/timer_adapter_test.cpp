@@ -23,13 +23,15 @@ struct Tick {
     std::int64_t time;
 };
 
+using Log = std::function<void(const char*)>;
+// Holds the loop inside a handler for so many milliseconds.
+using Hold = std::function<void(int)>;
+
 struct Script {
     const char* name;
     std::int64_t duration;
     // Builds the timers on the factory; ticks are logged through the log function.
-    std::function<std::vector<std::unique_ptr<Timer>>(TimerFactory&,
-                                                      std::function<void(const char*)>)>
-        build;
+    std::function<std::vector<std::unique_ptr<Timer>>(TimerFactory&, Log, Hold)> build;
 };
 
 void PrintTo(const Script& script, std::ostream* out) {
@@ -50,9 +52,39 @@ std::unique_ptr<Timer> at(TimerFactory& factory, int when, std::function<void()>
     return timer;
 }
 
+// A start delay, then a repeating flash that arms a light-off each time; the third light-off
+// stops the flashes. The second flash's handler holds the loop for the given time.
+Timers chain(TimerFactory& f, const Log& log, const Hold& hold, int holdMilliseconds) {
+    auto timers = std::make_shared<std::array<Timer*, 3>>();
+    auto flashes = std::make_shared<int>(0);
+    Timers t;
+    t.push_back(f.createTimer(60, [timers, log] {
+        log("delay");
+        (*timers)[1]->setEnabled(true);
+        (*timers)[0]->setEnabled(false);
+    }));
+    t.push_back(f.createTimer(80, [timers, log, hold, flashes, holdMilliseconds] {
+        log("flash");
+        ++*flashes;
+        (*timers)[2]->setEnabled(true);
+        if (*flashes == 2 && holdMilliseconds > 0)
+            hold(holdMilliseconds);
+    }));
+    t.push_back(f.createTimer(30, [timers, log, flashes] {
+        log("off");
+        (*timers)[2]->setEnabled(false);
+        if (*flashes == 3)
+            (*timers)[1]->setEnabled(false);
+    }));
+    for (std::size_t i = 0; i < 3; ++i)
+        (*timers)[i] = t[i].get();
+    t[0]->setEnabled(true);
+    return t;
+}
+
 const Script scripts[] = {
     {"deadline order and periods", 170,
-     [](TimerFactory& f, auto log) {
+     [](TimerFactory& f, Log log, Hold) {
          Timers t;
          t.push_back(f.createTimer(40, [log] { log("a"); }));
          t.push_back(f.createTimer(70, [log] { log("b"); }));
@@ -61,7 +93,7 @@ const Script scripts[] = {
          return t;
      }},
     {"enabling an enabled timer changes nothing", 230,
-     [](TimerFactory& f, auto log) {
+     [](TimerFactory& f, Log log, Hold) {
          Timers t;
          t.push_back(f.createTimer(100, [log] { log("t"); }));
          t[0]->setEnabled(true);
@@ -70,7 +102,7 @@ const Script scripts[] = {
          return t;
      }},
     {"the same interval set again restarts the count", 300,
-     [](TimerFactory& f, auto log) {
+     [](TimerFactory& f, Log log, Hold) {
          Timers t;
          t.push_back(f.createTimer(100, [log] { log("t"); }));
          t[0]->setEnabled(true);
@@ -79,7 +111,7 @@ const Script scripts[] = {
          return t;
      }},
     {"a shorter interval counts from when it is set", 200,
-     [](TimerFactory& f, auto log) {
+     [](TimerFactory& f, Log log, Hold) {
          Timers t;
          t.push_back(f.createTimer(100, [log] { log("t"); }));
          t[0]->setEnabled(true);
@@ -88,31 +120,20 @@ const Script scripts[] = {
          return t;
      }},
     {"a chain where each tick enables the next", 400,
-     [](TimerFactory& f, auto log) {
-         // A start delay, then a repeating flash that arms a light-off each time; the third
-         // light-off stops the flashes.
-         auto chain = std::make_shared<std::array<Timer*, 3>>();
-         auto flashes = std::make_shared<int>(0);
+     [](TimerFactory& f, Log log, Hold hold) { return chain(f, log, hold, 0); }},
+    {"a short hold inside a handler is caught up on the ideal timeline", 400,
+     [](TimerFactory& f, Log log, Hold hold) { return chain(f, log, hold, 4); }},
+    {"a handler that holds the loop moves the whole chain on", 500,
+     [](TimerFactory& f, Log log, Hold hold) { return chain(f, log, hold, 60); }},
+    {"a stall while only a long timer counts moves it on", 500,
+     [](TimerFactory& f, Log log, Hold hold) {
          Timers t;
-         t.push_back(f.createTimer(60, [chain, log] {
-             log("delay");
-             (*chain)[1]->setEnabled(true);
-             (*chain)[0]->setEnabled(false);
-         }));
-         t.push_back(f.createTimer(80, [chain, log, flashes] {
-             log("flash");
-             ++*flashes;
-             (*chain)[2]->setEnabled(true);
-         }));
-         t.push_back(f.createTimer(30, [chain, log, flashes] {
-             log("off");
-             (*chain)[2]->setEnabled(false);
-             if (*flashes == 3)
-                 (*chain)[1]->setEnabled(false);
-         }));
-         for (std::size_t i = 0; i < 3; ++i)
-             (*chain)[i] = t[i].get();
+         t.push_back(f.createTimer(300, [log] { log("time-out"); }));
          t[0]->setEnabled(true);
+         t.push_back(at(f, 100, [hold, log] {
+             log("held");
+             hold(80);
+         }));
          return t;
      }},
 };
@@ -120,9 +141,12 @@ const Script scripts[] = {
 std::vector<Tick> runManually(const Script& script) {
     ManualClock clock;
     std::vector<Tick> ticks;
-    auto timers = script.build(clock, [&](const char* name) {
-        ticks.push_back({name, clock.now()});
-    });
+    auto timers = script.build(
+        clock,
+        [&](const char* name) {
+            ticks.push_back({name, clock.now()});
+        },
+        [&](int milliseconds) { clock.stall(milliseconds); });
     clock.advance(script.duration);
     return ticks;
 }
@@ -132,9 +156,17 @@ std::vector<Tick> runOnQt(const Script& script) {
     std::vector<Tick> ticks;
     QElapsedTimer elapsed;
     elapsed.start();
-    auto timers = script.build(factory, [&](const char* name) {
-        ticks.push_back({name, elapsed.elapsed()});
-    });
+    auto timers = script.build(
+        factory,
+        [&](const char* name) {
+            ticks.push_back({name, elapsed.elapsed()});
+        },
+        [](int milliseconds) {
+            QElapsedTimer held;
+            held.start();
+            while (held.elapsed() < milliseconds) {
+            }
+        });
     QEventLoop loop;
     QTimer::singleShot(static_cast<int>(script.duration), Qt::PreciseTimer, &loop,
                        &QEventLoop::quit);
