@@ -14,7 +14,9 @@
 // game goes on from where it stood as if the stall had not happened.
 class Timer {
 public:
-    static constexpr int stallMilliseconds = 10;
+    // Far above the lateness of a tick on a busy machine, well below the shortest time a flash is
+    // lit (52 ms at the top speed).
+    static constexpr int stallMilliseconds = 25;
 
     virtual ~Timer() = default;
     virtual void setEnabled(bool enabled) = 0;

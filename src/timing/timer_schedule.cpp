@@ -10,8 +10,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto stall = std::chrono::milliseconds(Timer::stallMilliseconds);
-// Half a stall: a loop that was away that long is noticed at the next heartbeat.
-constexpr auto heartbeat = stall / 2;
+// Often enough that a stall's start is known to within this, seldom enough to cost little: a
+// hundred wake-ups a second, and only while the game's timers count.
+constexpr auto heartbeat = 10ms;
 
 } // namespace
 

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Stall{"JustBeforeTheTimeOut", 5420, 3000},
                     Stall{"AtTheStallMoment", 1900, Timer::stallMilliseconds},
                     Stall{"ShortWhileAFlashIsLit", 1900, Timer::stallMilliseconds - 1},
-                    Stall{"ShortJustBeforeTheTimeOut", 5420, 9}),
+                    Stall{"ShortJustBeforeTheTimeOut", 5420, 20}),
     [](const testing::TestParamInfo<Stall>& info) { return info.param.name; });
 
 } // namespace

@@ -122,7 +122,7 @@ const Script scripts[] = {
     {"a chain where each tick enables the next", 400,
      [](TimerFactory& f, Log log, Hold hold) { return chain(f, log, hold, 0); }},
     {"a short hold inside a handler is caught up on the ideal timeline", 400,
-     [](TimerFactory& f, Log log, Hold hold) { return chain(f, log, hold, 4); }},
+     [](TimerFactory& f, Log log, Hold hold) { return chain(f, log, hold, 15); }},
     {"a handler that holds the loop moves the whole chain on", 500,
      [](TimerFactory& f, Log log, Hold hold) { return chain(f, log, hold, 60); }},
     {"a stall while only a long timer counts moves it on", 500,
