@@ -13,8 +13,6 @@
 namespace {
 
 constexpr QSize windowSize{425, 371};
-// The status label's box; the picture behind it is dark everywhere.
-constexpr QRect statusBox{16, 16, 129, 97};
 
 bool isWhite(QRgb pixel) {
     return qRed(pixel) > 0xe0 && qGreen(pixel) > 0xe0 && qBlue(pixel) > 0xe0;

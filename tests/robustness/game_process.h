@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,7 @@ public:
     qint64 msToBoard() const { return boardAfter; }
 
     QString window() const { return windowId; }
+    qint64 processId() const { return process.processId(); }
     void click(QPoint at) const;
     // Gives the window the keyboard focus and types the keys (xdotool's names, "ctrl+q").
     bool pressKeys(const QString& window, const QString& keys) const;
@@ -40,6 +42,8 @@ public:
     static QString findWindow(const QString& title);
 
     QImage screenshot() const;
+    // The status label's box, where "Your go..." and the score are written.
+    static constexpr QRect statusBox{16, 16, 129, 97};
     bool boardDrawn() const;
     // The status label holds text: after a restart, the first flash has been shown and the
     // player's turn has come.
