@@ -24,7 +24,7 @@ TEST(FullGame, PerfectPlayerRepeatsAllFiftyLevelsAndTheGameEnds) {
     EXPECT_EQ(rig.view.status, wellDone);
     EXPECT_EQ(rig.view.rating, "You are king (or queen) of this game.");
     for (const auto& play : rig.sound.plays)
-        EXPECT_EQ(play.file, "/opt/korvelin/buzz.wav");
+        EXPECT_EQ(play.file, rigBuzzFile);
 
     // The light-off darkens the last square and nothing reopens the turn or plays again.
     const auto plays = rig.sound.plays.size();

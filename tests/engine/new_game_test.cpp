@@ -47,7 +47,7 @@ TEST(NewGame, SetsUpLevelOneAndChoosesTheBuzz) {
     EXPECT_FALSE(rig.game.Timer6().isEnabled());
     EXPECT_EQ(rig.view.status, "");
     EXPECT_EQ(rig.view.rating, "");
-    EXPECT_EQ(rig.sound.file, "/opt/korvelin/buzz.wav");
+    EXPECT_EQ(rig.sound.file, rigBuzzFile);
     EXPECT_TRUE(rig.sound.plays.empty());
     for (int slot = 1; slot <= 50; ++slot) {
         EXPECT_GE(rig.game.sequence()[slot], 0);
@@ -107,7 +107,7 @@ TEST(NewGame, AfterALostGameEverySquareIsDarkAgainAndTheLabelsClear) {
     rig.game.Command1_Click();
     EXPECT_TRUE(rig.view.allDim());
     EXPECT_EQ(rig.view.status, "");
-    EXPECT_EQ(rig.sound.file, "/opt/korvelin/buzz.wav");
+    EXPECT_EQ(rig.sound.file, rigBuzzFile);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ TEST(Playback, LevelOneShowsOneFlashThenOpensTheTurn) {
     EXPECT_TRUE(rig.view.allDim());
     ASSERT_EQ(rig.sound.plays.size(), 1u);
     EXPECT_EQ(rig.sound.plays[0].time, 840);
-    EXPECT_EQ(rig.sound.plays[0].file, "/opt/korvelin/buzz.wav");
+    EXPECT_EQ(rig.sound.plays[0].file, rigBuzzFile);
     EXPECT_TRUE(rig.game.Timer6().isEnabled());
     EXPECT_FALSE(rig.game.Timer1().isEnabled());
 }

@@ -48,8 +48,8 @@ TEST_P(WrongClick, EndsTheGameWithTheScoreAndRating) {
     EXPECT_EQ(rig.view.rating, rating);
     EXPECT_FALSE(rig.game.inputOpen());
     ASSERT_EQ(rig.sound.plays.size(), 2u);
-    EXPECT_EQ(rig.sound.plays[0].file, "/opt/korvelin/buzz.wav");
-    EXPECT_EQ(rig.sound.plays[1].file, "/opt/korvelin/puff.wav");
+    EXPECT_EQ(rig.sound.plays[0].file, rigBuzzFile);
+    EXPECT_EQ(rig.sound.plays[1].file, rigPuffFile);
     EXPECT_EQ(rig.sound.plays[1].time, at);
 
     // The wrong square stays lit and nothing else happens until a new game.
@@ -104,7 +104,7 @@ TEST(Reply, TooSlowEndsTheGameWithoutRatingOrSound) {
     EXPECT_EQ(rig.view.rating, "");
     EXPECT_FALSE(rig.game.inputOpen());
     EXPECT_EQ(rig.sound.plays.size(), plays);
-    EXPECT_EQ(rig.sound.file, "/opt/korvelin/buzz.wav");
+    EXPECT_EQ(rig.sound.file, rigBuzzFile);
 }
 
 TEST(Reply, TimeOutCountsFromTheLightOffAfterEachRightClick) {

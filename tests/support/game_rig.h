@@ -7,11 +7,23 @@
 
 #include <memory>
 
+// The program's directory as the window hands it to the game, in the system's own separators,
+// and the two sound files the game should choose in it.
+#ifdef _WIN32
+inline constexpr const char* rigDirectory = R"(C:\Games\Korvelin)";
+inline constexpr const char* rigBuzzFile = R"(C:\Games\Korvelin\buzz.wav)";
+inline constexpr const char* rigPuffFile = R"(C:\Games\Korvelin\puff.wav)";
+#else
+inline constexpr const char* rigDirectory = "/opt/korvelin";
+inline constexpr const char* rigBuzzFile = "/opt/korvelin/buzz.wav";
+inline constexpr const char* rigPuffFile = "/opt/korvelin/puff.wav";
+#endif
+
 // A game on a fake window in virtual time, started up the way the main window does it.
 struct GameRig {
     explicit GameRig(std::unique_ptr<RandomSource> source = std::make_unique<MersenneRandom>(),
                      std::uint64_t seed = 1)
-        : random(std::move(source)), game(view, sound, clock, *random, "/opt/korvelin") {
+        : random(std::move(source)), game(view, sound, clock, *random, rigDirectory) {
         game.setStartupIntervals();
         game.prepare(seed);
         view.onSpeedChanged = [this] { game.speed_Change(); };
