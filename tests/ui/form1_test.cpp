@@ -5,6 +5,7 @@
 #include "square_panel.h"
 #include "window_rig.h"
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,6 +186,26 @@ TEST(MainWindow, LevelsPlayedWithTheMouseAtTopSpeedUntilAWrongClick) {
     QTest::qWait(200); // past the light-off: the wrong square stays lit
     const Rgb lit = rig.game().colours()[wrong][1];
     EXPECT_EQ(w.shape1[wrong]->colour(), QColor(lit.red, lit.green, lit.blue));
+}
+
+// The loop held while the last flash of a level is lit, as a hiccup of the sound server holds
+// it: the playback goes on from where it stood, and the turn opens after that one flash.
+TEST(MainWindow, ALoopHeldDuringTheLastFlashStillOpensTheTurn) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.started);
+    Form1& w = *rig.window;
+    w.speed->setText("20");
+    rig.click(w.Command1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.game().flashCount() == 1; }, 5000));
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 165) {
+    }
+    ASSERT_TRUE(rig.waitForTurn(2000)) << "flashes shown: " << rig.game().flashCount();
+    EXPECT_EQ(rig.game().flashCount(), 1);
+    EXPECT_EQ(w.pointer(), Pointer::Normal);
+    rig.click(w.shape1[rig.game().sequence()[1]]);
+    EXPECT_EQ(rig.game().level(), 2);
 }
 
 TEST(MainWindow, DoubleClickOnTheLastOwedSquareCompletesTheLevel) {
