@@ -1,20 +1,43 @@
 #include "command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// Prints the answer, or says on stderr why it could not be written (a full disk, a closed
+// stdout): a script reading the answer must not take silence for it.
+int answer(const char* text, const char* what) {
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0)
+        return 0;
+    std::fprintf(stderr, "korvelin: cannot write the %s to standard output: %s\n", what,
+                 std::strerror(errno));
+    return 1;
+}
+
+// Qt takes its own options with one dash or two.
+bool isQtOption(const char* argument, const char* name) {
+    if (std::strncmp(argument, "--", 2) == 0)
+        ++argument;
+    return std::strcmp(argument, name) == 0;
+}
+
+} // namespace
+
 std::optional<int> answerCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("korvelin %d.%d\n", KORVELIN_VERSION_MAJOR, KORVELIN_VERSION_MINOR);
-            return 0;
+            char version[32];
+            std::snprintf(version, sizeof version, "korvelin %d.%d\n", KORVELIN_VERSION_MAJOR,
+                          KORVELIN_VERSION_MINOR);
+            return answer(version, "version");
         }
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf("Usage: korvelin [--version] [--help]\n"
-                        "A memory game: repeat the sequence of flashes.\n");
-            return 0;
-        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return answer("Usage: korvelin [--version] [--help]\n"
+                          "A memory game: repeat the sequence of flashes.\n",
+                          "help");
     }
     return std::nullopt;
 }
@@ -31,8 +54,9 @@ bool displayAvailable(int argc, char** argv) {
     };
     if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
         return true;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0)
+    // A platform or an X display named on the command line is Qt's to try.
+    for (int i = 1; i < argc - 1; ++i)
+        if (isQtOption(argv[i], "-platform") || isQtOption(argv[i], "-display"))
             return true;
     std::fprintf(stderr, "korvelin: no display to show the game on (neither DISPLAY nor "
                          "WAYLAND_DISPLAY is set); start it from a desktop session\n");

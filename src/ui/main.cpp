@@ -1,9 +1,12 @@
 #include "app_icon.h"
 #include "command_line.h"
+#include "display_watch.h"
 #include "form1.h"
 #include "qt_timer_factory.h"
 #include "random_source.h"
+#include "session_bus.h"
 #include "sound_player.h"
+#include "standard_streams.h"
 
 #include <QApplication>
 
@@ -15,12 +18,16 @@
 #endif
 
 int main(int argc, char** argv) {
+    reopenClosedStandardStreams();
     if (const auto exitCode = answerCommandLine(argc, argv))
         return *exitCode;
     if (!displayAvailable(argc, argv))
         return 1;
+    preventSessionBusAutolaunch();
 
+    DisplayWatch displayWatch(argc, argv);
     QApplication app(argc, argv);
+    displayWatch.started();
     QApplication::setWindowIcon(appIcon());
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.korvelin.Korvelin"));
