@@ -66,6 +66,8 @@ void DisplayWatch::started() {
 }
 
 void DisplayWatch::handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!active)
+        return;
     DisplayWatch& watch = *active;
     if (text.startsWith(QLatin1String(xLost)))
         leave(QStringLiteral("lost the connection to the X display %1").arg(watch.xDisplay));

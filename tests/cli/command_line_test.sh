@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The command line: --version and --help answer without a display, a missing display is said
-# plainly, and other arguments leave the game to start as usual.
+# The command line: --version and --help answer without a display and say when their answer
+# could not be written, a missing display is said plainly, Qt's own platform options start the
+# game with DISPLAY unset, and standard streams closed at the start are never reused.
 set -u
 program=$1
 failures=0
@@ -21,6 +22,23 @@ out=$("${no_display[@]}" "$program" --help 2>/dev/null) || fail "--help exited $
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] || fail "--help printed not two lines: $out"
 [[ $out == "Usage: korvelin"* ]] || fail "--help does not start with the usage: $out"
 
+# An answer that cannot be written: a full disk, a closed stdout.
+for option in --version --help; do
+    for target in full closed; do
+        if [ "$target" = full ]; then
+            "${no_display[@]}" "$program" "$option" >/dev/full 2>"$scratch/err"
+        else
+            "${no_display[@]}" "$program" "$option" >&- 2>"$scratch/err"
+        fi
+        status=$?
+        [ "$status" -eq 1 ] || fail "$option to a $target stdout exited $status, not 1"
+        if [ "$(wc -l <"$scratch/err")" -ne 1 ] ||
+            ! grep -q '^korvelin: .*standard output' "$scratch/err"; then
+            fail "$option to a $target stdout said: $(cat "$scratch/err")"
+        fi
+    done
+done
+
 "${no_display[@]}" timeout 10 "$program" >/dev/null 2>"$scratch/err"
 status=$?
 [ "$status" -eq 1 ] || fail "without a display it exited $status, not 1"
@@ -28,11 +46,39 @@ grep -q "no display" "$scratch/err" || fail "without a display it said: $(cat "$
 [ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "without a display it said more than one line"
 
 # Still running after two seconds means the game started; timeout's 124 says so.
-for arguments in "-platform offscreen" "--no-such-option -platform offscreen"; do
+platform_arguments=("-platform offscreen" "--platform offscreen" "--no-such-option -platform offscreen")
+started=()
+for arguments in "${platform_arguments[@]}"; do
     # shellcheck disable=SC2086
-    "${no_display[@]}" timeout 2 "$program" $arguments >/dev/null 2>&1
+    "${no_display[@]}" timeout 2 "$program" $arguments >/dev/null 2>&1 &
+    started+=($!)
+done
+for i in "${!platform_arguments[@]}"; do
+    wait "${started[$i]}"
     status=$?
-    [ "$status" -eq 124 ] || fail "'$arguments' did not start the game (exit $status)"
+    [ "$status" -eq 124 ] || fail "'${platform_arguments[$i]}' did not start the game (exit $status)"
+done
+
+# Started with a standard stream closed, the program holds /dev/null in its place once it runs,
+# not the first file or socket it opened (Qt's event loop opens an eventfd first).
+offscreen=("${no_display[@]}" PULSE_SERVER=unix:"$scratch/none" "$program" -platform offscreen)
+closed_game=()
+"${offscreen[@]}" <&- >/dev/null 2>&1 &
+closed_game[0]=$!
+"${offscreen[@]}" >&- 2>/dev/null &
+closed_game[1]=$!
+"${offscreen[@]}" >/dev/null 2>&- &
+closed_game[2]=$!
+for stream in 0 1 2; do
+    pid=${closed_game[$stream]}
+    for _ in $(seq 200); do
+        find "/proc/$pid/fd" -lname 'anon_inode:\[eventfd\]' 2>/dev/null | grep -q . && break
+        sleep 0.05
+    done
+    held=$(readlink "/proc/$pid/fd/$stream")
+    [ "$held" = /dev/null ] || fail "started with fd $stream closed, it holds '$held' there"
+    kill "$pid" 2>/dev/null
+    wait "$pid"
 done
 
 if [ "$failures" -ne 0 ]; then
