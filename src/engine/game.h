@@ -28,11 +28,13 @@ public:
     void setStartupIntervals();
     void prepare(std::uint64_t clockSeed);
 
-    void Command1_Click(); // "Restart": a new game
-    void shape1_Click(int square);
-    void shape1_DblClick(int square);
-    void speed_Change();
+    // The window's events, each named after its control and event.
+    void Command1_Click();            // "Restart": a new game
+    void shape1_Click(int square);    // a press on a square, judged against the sequence
+    void shape1_DblClick(int square); // counts as a second press
+    void speed_Change();              // the speed box's text changed: new intervals
 
+    // The timers' ticks; the timers' roles stand with their declarations below.
     void Timer1_Timer();
     void Timer2_Timer();
     void Timer3_Timer();

@@ -17,8 +17,11 @@ public:
     // The open help window, if any.
     static helpfrm* instance();
 
+    // The rules, read-only and scrollable.
     QPlainTextEdit* Text1;
+    // "Close".
     QPushButton* Command1;
+    // The version line.
     QLabel* Label1;
 
 private:
