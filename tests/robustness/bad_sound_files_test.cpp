@@ -2,6 +2,7 @@
 #include "fresh_user.h"
 #include "game_process.h"
 #include "private_pulse_audio.h"
+#include "process_ending.h"
 #include "test_cues.h"
 #include "wav_builder.h"
 
@@ -88,10 +89,7 @@ std::vector<SoundCase> someCases(std::initializer_list<std::string> names) {
 class StreamWatch {
 public:
     explicit StreamWatch(const PrivatePulseAudio& server) : server(server) {}
-    ~StreamWatch() {
-        events.kill();
-        events.waitForFinished(2000);
-    }
+    ~StreamWatch() { killProcess(events); }
 
     // Subscribes to the server's events; true once the subscription is known to be live.
     bool start() {

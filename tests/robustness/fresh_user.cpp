@@ -2,17 +2,9 @@
 
 #include "private_pulse_audio.h"
 
-#include <QFile>
-
-FreshUser::FreshUser() {
-    QFile config(nowhere.filePath("client.conf"));
-    if (config.open(QIODevice::WriteOnly))
-        config.write("autospawn = no\n");
-}
-
 bool FreshUser::isValid() const {
     return homeDir.isValid() && runtimeDir.isValid() && nowhere.isValid() &&
-           QFile::exists(nowhere.filePath("client.conf"));
+           noSoundServer.isValid();
 }
 
 QProcessEnvironment FreshUser::environment(const PrivatePulseAudio* soundServer) const {
@@ -33,9 +25,7 @@ QProcessEnvironment FreshUser::environment(const PrivatePulseAudio* soundServer)
         for (const char* name : {"PULSE_SERVER", "PULSE_CLIENTCONFIG"})
             environment.insert(QLatin1String(name), server.value(QLatin1String(name)));
     } else {
-        environment.insert(QStringLiteral("PULSE_SERVER"),
-                           QStringLiteral("unix:") + nowhere.filePath("none"));
-        environment.insert(QStringLiteral("PULSE_CLIENTCONFIG"), nowhere.filePath("client.conf"));
+        noSoundServer.applyTo(environment);
     }
     return environment;
 }

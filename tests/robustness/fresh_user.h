@@ -1,5 +1,7 @@
 #pragma once
 
+#include "no_sound_server.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -12,20 +14,19 @@ class PrivatePulseAudio;
 // bus: libdbus is sent to a socket that does not exist, so it does not launch one either.
 class FreshUser {
 public:
-    FreshUser();
     bool isValid() const;
     QString home() const { return homeDir.path(); }
     QString runtime() const { return runtimeDir.path(); }
 
     // This process's environment as this user's, on the display this process uses, with the
-    // sound server given. With none, libpulse is sent to a socket that does not exist and may
-    // not start a server itself.
+    // sound server given, or with none.
     QProcessEnvironment environment(const PrivatePulseAudio* soundServer = nullptr) const;
 
 private:
     QTemporaryDir homeDir;
     QTemporaryDir runtimeDir;
-    // Where the sockets that do not exist would be, outside both, so that what the program
-    // leaves in them is all its own.
+    // Where the session bus that does not exist would be, and the way to no sound server, outside
+    // both, so that what the program leaves in them is all its own.
     QTemporaryDir nowhere;
+    NoSoundServer noSoundServer;
 };

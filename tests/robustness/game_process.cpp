@@ -1,6 +1,7 @@
 #include "game_process.h"
 #include "colour_table.h"
 
+#include "process_ending.h"
 #include "xdotool.h"
 
 #include <QDeadlineTimer>
@@ -27,10 +28,7 @@ GameProcess::GameProcess(const QString& program, const QProcessEnvironment& envi
 }
 
 GameProcess::~GameProcess() {
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
+    killProcess(process);
 }
 
 bool GameProcess::waitFor(const std::function<bool()>& done, int milliseconds) {
@@ -129,8 +127,7 @@ qint64 GameProcess::closeWithKeys(int milliseconds) {
     clock.start();
     pressKeys(windowId, QStringLiteral("ctrl+q"));
     if (!process.waitForFinished(milliseconds - int(clock.elapsed()))) {
-        process.kill();
-        process.waitForFinished(2000);
+        killProcess(process);
         return -1;
     }
     return clock.elapsed();

@@ -7,11 +7,9 @@
 #include "square_panel.h"
 #include "test_cues.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -111,15 +109,3 @@ TEST(GameSound, EveryFlashAndClickBuzzesAndAWrongClickPuffs) {
 }
 
 } // namespace
-
-// Until the test sends it to its own sound server, this process finds none.
-int main(int argc, char** argv) {
-    QTemporaryDir nowhere;
-    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(nowhere.filePath("none")));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(nowhere.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

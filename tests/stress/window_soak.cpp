@@ -8,12 +8,12 @@
 // fails if the last is more than 2 MB above game 10.
 #include "resident_memory.h"
 #include "scripted_player.h"
+#include "test_environment.h"
 #include "window_rig.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -39,11 +39,8 @@ double secondsOf(const QElapsedTimer& timer) {
 int main(int argc, char** argv) {
     // Each figure reaches a log file as soon as it is known, not when the soak ends.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    TestEnvironment environment;
+    environment.useOffscreenPlatform();
     QApplication app(argc, argv);
 
     QCommandLineParser parser;

@@ -1,42 +1,32 @@
 #include "colour_table.h"
+#include "process_ending.h"
+#include "xdotool.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <optional>
 
 namespace {
-
-// Runs xdotool and returns what it printed, or nothing if it failed.
-std::optional<QString> xdotool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-}
 
 class RunningProgram : public testing::Test {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
         program.setProgram(QStringLiteral(KORVELIN_BINARY));
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start();
         ASSERT_TRUE(program.waitForStarted());
-        const auto id = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Korvelin$"});
+        const auto id = xdotool::run({"search", "--sync", "--onlyvisible", "--name", "^Korvelin$"});
         ASSERT_TRUE(id) << "the window did not appear";
         window = id->section('\n', 0, 0);
-        const auto geometry = xdotool({"getwindowgeometry", "--shell", window});
+        const auto geometry = xdotool::run({"getwindowgeometry", "--shell", window});
         ASSERT_TRUE(geometry);
         for (const QString& line : geometry->split('\n')) {
             const QString key = line.section('=', 0, 0), value = line.section('=', 1);
@@ -51,10 +41,7 @@ protected:
         }
     }
 
-    void TearDown() override {
-        program.terminate();
-        program.waitForFinished(5000);
-    }
+    void TearDown() override { endProcess(program, 5000); }
 
     QImage screenshot() const {
         return QGuiApplication::primaryScreen()
@@ -74,8 +61,8 @@ protected:
     }
 
     void clickAt(int x, int y) {
-        ASSERT_TRUE(xdotool({"mousemove", "--sync", QString::number(origin.x() + x),
-                             QString::number(origin.y() + y), "click", "1"}));
+        ASSERT_TRUE(xdotool::run({"mousemove", "--sync", QString::number(origin.x() + x),
+                                  QString::number(origin.y() + y), "click", "1"}));
     }
 
     QProcess program;

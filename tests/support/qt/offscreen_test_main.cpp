@@ -1,16 +1,19 @@
+#include "test_environment.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-// The window tests run the real widgets on the offscreen platform unless told otherwise.
+#include <cstdio>
+
+// The real widgets on the offscreen platform, unless told otherwise.
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    TestEnvironment environment;
+    if (!environment.shutOutSoundServers()) {
+        std::fprintf(stderr, "%s\n", qPrintable(environment.error()));
+        return 1;
+    }
+    environment.useOffscreenPlatform();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

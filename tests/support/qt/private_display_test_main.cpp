@@ -1,16 +1,14 @@
+#include "test_environment.h"
 #include "xdotool.h"
-#include "xvfb_server.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 // These tests run the real program on a private X server, drive it with xdotool and read its
-// window off the screen, which this process shares with it.
+// window off the screen, which this process shares with it. Without either, they are skipped.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
@@ -19,15 +17,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skipped: xdotool is not installed (Debian package xdotool)\n");
         return 77;
     }
-    XvfbServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "skipped: %s\n", qPrintable(server.error()));
+    TestEnvironment environment;
+    if (!environment.shutOutSoundServers()) {
+        std::fprintf(stderr, "%s\n", qPrintable(environment.error()));
+        return 1;
+    }
+    if (!environment.usePrivateDisplay()) {
+        std::fprintf(stderr, "skipped: %s\n", qPrintable(environment.error()));
         return 77;
     }
-    qputenv("DISPLAY", server.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

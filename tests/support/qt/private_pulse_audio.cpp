@@ -1,5 +1,6 @@
 #include "private_pulse_audio.h"
 
+#include "process_ending.h"
 #include "wav_builder.h"
 
 #include <QDeadlineTimer>
@@ -14,16 +15,6 @@
 namespace {
 
 constexpr int waitMilliseconds = 5000;
-
-void end(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(2000)) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
-}
 
 QString rateArgument() {
     return QStringLiteral("--rate=%1").arg(Recording::sampleRate);
@@ -156,9 +147,9 @@ bool PrivatePulseAudio::startClient(QProcess& process, const QString& program,
 }
 
 void PrivatePulseAudio::stop() {
-    end(recorder);
-    end(zeros);
-    end(server);
+    endProcess(recorder);
+    endProcess(zeros);
+    endProcess(server);
 }
 
 int PrivatePulseAudio::playbackStreams() const {
@@ -198,7 +189,7 @@ void PrivatePulseAudio::onRecorded() {
 }
 
 Recording PrivatePulseAudio::stopRecording() {
-    end(recorder);
+    endProcess(recorder);
     onRecorded();
     Recording recording;
     recording.samples.resize(std::size_t(recorded.size() / 2));

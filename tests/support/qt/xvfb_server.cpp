@@ -1,12 +1,13 @@
 #include "xvfb_server.h"
 
+#include "process_ending.h"
+
 #include <QStandardPaths>
 
 #include <unistd.h>
 
 XvfbServer::~XvfbServer() {
-    process.terminate();
-    process.waitForFinished(3000);
+    endProcess(process, 3000);
 }
 
 bool XvfbServer::start() {
