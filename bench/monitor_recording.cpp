@@ -1,6 +1,7 @@
 #include "monitor_recording.h"
 
 #include "private_pulse_audio.h"
+#include "process_ending.h"
 
 #include <QDeadlineTimer>
 #include <QStandardPaths>
@@ -14,16 +15,6 @@ namespace {
 constexpr int pieceMilliseconds = 2;
 constexpr int waitMilliseconds = 5000;
 
-void end(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(2000)) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
-}
-
 } // namespace
 
 MonitorTake::Clock::time_point MonitorTake::arrivalOf(std::size_t sample) const {
@@ -34,7 +25,7 @@ MonitorTake::Clock::time_point MonitorTake::arrivalOf(std::size_t sample) const 
 }
 
 bool MonitorRecording::start(const PrivatePulseAudio& server) {
-    end(recorder);
+    endProcess(recorder);
     bytes.clear();
     pieces.clear();
     const QString parec = QStandardPaths::findExecutable(QStringLiteral("parec"));
@@ -57,7 +48,7 @@ bool MonitorRecording::start(const PrivatePulseAudio& server) {
     while (bytes.isEmpty()) {
         if (deadline.hasExpired() || !recorder.waitForReadyRead(int(deadline.remainingTime()))) {
             problem = QStringLiteral("parec delivered nothing from the sink's monitor");
-            end(recorder);
+            endProcess(recorder);
             return false;
         }
     }
@@ -70,7 +61,7 @@ void MonitorRecording::onRead() {
 }
 
 MonitorTake MonitorRecording::stop() {
-    end(recorder);
+    endProcess(recorder);
     MonitorTake take;
     take.samples.resize(std::size_t(bytes.size() / 2));
     qFromLittleEndian<qint16>(bytes.constData(), qsizetype(take.samples.size()),

@@ -1,5 +1,7 @@
 #include "screen_watch.h"
 
+#include "process_ending.h"
+
 #include <QFile>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -30,10 +32,7 @@ quint32 field(const uchar* header, XwdField index) {
 ScreenWatch::~ScreenWatch() {
     if (frame)
         munmap(const_cast<uchar*>(frame), size_t(mapped));
-    server.terminate();
-    if (!server.waitForFinished(3000))
-        server.kill();
-    server.waitForFinished(3000);
+    endProcess(server, 3000);
 }
 
 bool ScreenWatch::start() {
