@@ -72,3 +72,9 @@ void waitForAll(const std::vector<ProbeProcess*>& processes, int milliseconds) {
     QTimer::singleShot(0, &loop, check);
     loop.exec();
 }
+
+void pause(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}

@@ -31,3 +31,5 @@ private:
 
 // Runs the event loop until every process has ended, killing any still running after the limit.
 void waitForAll(const std::vector<ProbeProcess*>& processes, int milliseconds);
+// Runs the event loop for that long, so that what runs meanwhile (a recording) is read.
+void pause(int milliseconds);
