@@ -1,7 +1,8 @@
 # Shared by the project's scripts: source it, do not run it.
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# How many compilers and tests run at once; KORVELIN_JOBS lowers it on a shared machine.
+jobs=${KORVELIN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Installs the Debian packages that are missing. As root it installs them; otherwise it prints
 # the command to run and stops, so nothing half-built follows.
@@ -27,10 +28,11 @@ require_packages() {
 
 build_packages=(cmake g++ make qt6-base-dev qt6-multimedia-dev fonts-liberation)
 
-# configure_and_build DIR [cmake options...]
+# configure_and_build PRESET [cmake options...]: configures build/PRESET with the preset of that
+# name in CMakePresets.json, and the options given, and builds what its build preset names.
 configure_and_build() {
-    local dir=$1
+    local preset=$1
     shift
-    cmake -S "$repo_root" -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+    (cd "$repo_root" && cmake --preset "$preset" "$@" >/dev/null &&
+        cmake --build --preset "$preset" -j "$jobs")
 }
