@@ -1,5 +1,7 @@
 #include "bare_board.h"
 
+#include "colour_table.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,8 +12,6 @@ namespace {
 
 constexpr std::array<QPoint, 4> corners{{{152, 16}, {264, 120}, {152, 224}, {40, 120}}};
 constexpr QSize squareSize{113, 105};
-constexpr std::array<QRgb, 4> dimColours{0x800000, 0x000080, 0x808000, 0x008000};
-constexpr std::array<QRgb, 4> litColours{0xff0000, 0x0000ff, 0xffff00, 0x00ff00};
 
 } // namespace
 
@@ -40,8 +40,8 @@ BareBoard::BareBoard()
     : restart(new QPushButton(QStringLiteral("Restart"), this)), status(new QLabel(this)) {
     setFixedSize(425, 371);
     for (std::size_t square = 0; square < squares.size(); ++square) {
-        squares[square] =
-            new BareSquare(QColor(dimColours[square]), QColor(litColours[square]), this);
+        squares[square] = new BareSquare(QColor(packed(dimColour(square))),
+                                         QColor(packed(litColour(square))), this);
         squares[square]->setGeometry(QRect(corners[square], squareSize));
     }
     restart->setGeometry(184, 152, 49, 41);
