@@ -19,7 +19,7 @@ BoardFocus::BoardFocus(QWidget* parent) : QWidget(parent) {
     setAccessibleName(QStringLiteral("Board"));
     setAccessibleDescription(
         QStringLiteral("The arrow keys press the squares: Up red, Right blue, Down yellow, "
-                       "Left green"));
+                       "Left green. F2 restarts, F3 says the status again"));
 }
 
 void BoardFocus::paintEvent(QPaintEvent*) {
