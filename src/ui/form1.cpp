@@ -7,6 +7,7 @@
 #include "built_in_picture.h"
 #include "click_label.h"
 #include "colour_table.h"
+#include "focus_ring.h"
 #include "fonts.h"
 #include "handler_moment.h"
 #include "helpfrm.h"
@@ -126,6 +127,8 @@ Form1::Form1(const QString& programDirectory, TimerFactory& timers, RandomSource
     speed->setAccessibleName(QStringLiteral("Speed (1 - 20)"));
     speed->installEventFilter(this);
 
+    new FocusRing(Command1);
+    new FocusRing(speed);
     setTabOrder(Command1, speed);
     setTabOrder(speed, board);
     addKeys();
