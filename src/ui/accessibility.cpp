@@ -1,5 +1,6 @@
 #include "accessibility.h"
 
+#include "announcer.h"
 #include "click_label.h"
 #include "square_panel.h"
 
@@ -48,6 +49,11 @@ private:
 QAccessibleInterface* gameWidgets(const QString& key, QObject* object) {
     if (key == QLatin1String("SquarePanel"))
         return new SquareAccessible(static_cast<SquarePanel*>(object));
+    if (key == QLatin1String("Announcer"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StatusBar);
+    // The announcer's children are plain widgets, one per notification.
+    if (key == QLatin1String("QWidget") && qobject_cast<Announcer*>(object->parent()))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     if (key == QLatin1String("ClickLabel")) {
         auto* label = static_cast<ClickLabel*>(object);
         return new PressableAccessible(label, QAccessible::Link,

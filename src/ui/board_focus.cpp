@@ -19,7 +19,7 @@ BoardFocus::BoardFocus(QWidget* parent) : QWidget(parent) {
     setAccessibleName(QStringLiteral("Board"));
     setAccessibleDescription(
         QStringLiteral("The arrow keys press the squares: Up red, Right blue, Down yellow, "
-                       "Left green"));
+                       "Left green. F2 restarts, F3 says the status again"));
 }
 
 void BoardFocus::paintEvent(QPaintEvent*) {
@@ -27,7 +27,7 @@ void BoardFocus::paintEvent(QPaintEvent*) {
     if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
         return;
     QPainter painter(this);
-    painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.drawPolygon(outline, std::size(outline));
 }
 

@@ -4,7 +4,7 @@
 
 // The board's place in the keyboard focus chain: while it has the focus, the arrow keys press
 // the squares. It lies beneath the squares and lets the mouse through to them; once the focus
-// has moved by keyboard it draws a dotted frame round the diamond.
+// has moved by keyboard it draws a white frame, two pixels wide, round the diamond.
 class BoardFocus : public QWidget {
     Q_OBJECT
 

@@ -1,11 +1,13 @@
 #include "form1.h"
 
 #include "accessibility.h"
+#include "announcer.h"
 #include "app_icon.h"
 #include "board_focus.h"
 #include "built_in_picture.h"
 #include "click_label.h"
 #include "colour_table.h"
+#include "focus_ring.h"
 #include "fonts.h"
 #include "handler_moment.h"
 #include "helpfrm.h"
@@ -24,6 +26,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -39,17 +42,19 @@ QColor qColour(Rgb colour) {
     return QColor(colour.red, colour.green, colour.blue);
 }
 
-// What each square is called, and the key that presses it.
+// What each square is called, the word a screen reader says as it flashes, and the key that
+// presses it.
 struct SquareKey {
     const char* name;
+    const char* word;
     const char* keyName;
     Qt::Key key;
 };
 constexpr std::array<SquareKey, Game::squareCount> squareKeys{{
-    {"Red, top", "Up arrow", Qt::Key_Up},
-    {"Blue, right", "Right arrow", Qt::Key_Right},
-    {"Yellow, bottom", "Down arrow", Qt::Key_Down},
-    {"Green, left", "Left arrow", Qt::Key_Left},
+    {"Red, top", "Red", "Up arrow", Qt::Key_Up},
+    {"Blue, right", "Blue", "Right arrow", Qt::Key_Right},
+    {"Yellow, bottom", "Yellow", "Down arrow", Qt::Key_Down},
+    {"Green, left", "Green", "Left arrow", Qt::Key_Left},
 }};
 
 QString backgroundPicture(bool sharp) {
@@ -77,7 +82,7 @@ Form1::Form1(const QString& programDirectory, TimerFactory& timers, RandomSource
       Command1(new QPushButton(QStringLiteral("Restart"), this)), Label1(new QLabel(this)),
       Label2(new QLabel(QStringLiteral("Speed (1 - 20)"), this)), speed(new QLineEdit(this)),
       Label4(new ClickLabel(QStringLiteral("Help"), this)), congrat(new QLabel(this)),
-      board(new BoardFocus(this)), sound(std::move(sound)),
+      board(new BoardFocus(this)), announcer(new Announcer(this)), sound(std::move(sound)),
       engine(std::make_unique<Game>(*this, *this->sound, timers, random,
                                     QDir::toNativeSeparators(programDirectory).toStdString())) {
     // Decoding the background takes milliseconds: it is read while the rest of the window is
@@ -122,6 +127,8 @@ Form1::Form1(const QString& programDirectory, TimerFactory& timers, RandomSource
     speed->setAccessibleName(QStringLiteral("Speed (1 - 20)"));
     speed->installEventFilter(this);
 
+    new FocusRing(Command1);
+    new FocusRing(speed);
     setTabOrder(Command1, speed);
     setTabOrder(speed, board);
     addKeys();
@@ -144,6 +151,7 @@ void Form1::addKeys() {
     add(QKeySequence(Qt::Key_F2), [this] { Command1->click(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { Command1->click(); });
     add(QKeySequence(Qt::Key_F1), [this] { Label4_Click(); });
+    add(QKeySequence(Qt::Key_F3), [this] { announceStatus(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
 }
 
@@ -165,8 +173,22 @@ void Form1::pressSquare(int square) {
 
 void Form1::forward(const std::function<void(Game&)>& handler) {
     const HandlerMoment event;
+    // A wrong click sets the rating before the score; the rating is said after it. A handler
+    // may set the speed text, which comes back here before it returns.
+    const bool outer = !std::exchange(holdingRating, true);
     if (engine)
         handler(*engine);
+    if (!outer)
+        return;
+    holdingRating = false;
+    if (!heldRating.isEmpty())
+        announcer->announce(std::exchange(heldRating, QString()));
+}
+
+void Form1::announceStatus() {
+    for (const QLabel* label : {Label1, congrat})
+        if (!label->text().isEmpty())
+            announcer->announce(label->text());
 }
 
 Form1::~Form1() = default;
@@ -234,15 +256,33 @@ void Form1::Label4_Click() {
 void Form1::setSquareColour(int square, Rgb colour) {
     if (square < 0 || square >= Game::squareCount)
         return;
-    shape1[square]->setColour(qColour(colour), isLitColour(square, colour));
+    const bool lit = isLitColour(square, colour);
+    shape1[square]->setColour(qColour(colour), lit);
+    // The flash timer runs only while the sequence is shown: neither the opening chase nor the
+    // player's presses are said.
+    if (lit && engine && engine->Timer1().isEnabled())
+        announcer->announce(QString::fromLatin1(squareKeys[square].word));
 }
 
+// The turn re-opens after every right press, writing "Your go..." again: only a new text is said.
 void Form1::setStatusText(const std::string& text) {
-    Label1->setText(QString::fromStdString(text));
+    const QString status = QString::fromStdString(text);
+    if (status == Label1->text())
+        return;
+    Label1->setText(status);
+    if (!status.isEmpty())
+        announcer->announce(status);
 }
 
 void Form1::setRatingText(const std::string& text) {
-    congrat->setText(QString::fromStdString(text));
+    const QString rating = QString::fromStdString(text);
+    congrat->setText(rating);
+    if (rating.isEmpty())
+        return;
+    if (holdingRating)
+        heldRating = rating;
+    else
+        announcer->announce(rating);
 }
 
 void Form1::setPointer(Pointer pointer) {

@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 
+class Announcer;
 class BoardFocus;
 class ClickLabel;
 class QLabel;
@@ -65,6 +66,8 @@ public:
     QLabel* congrat;
     // Holds the keyboard focus for the squares.
     BoardFocus* board;
+    // Tells a screen reader each flash, the turn, the score and the rating.
+    Announcer* announcer;
 
 signals:
     // The start-up has finished: the game has its intervals, seed and colours.
@@ -80,6 +83,8 @@ private:
     void Label4_Click();
     void addKeys();
     void pressSquare(int square);
+    // Says the status again, then the rating if there is one.
+    void announceStatus();
     // Hands an event to the game, if it still runs, at the moment the event came.
     void forward(const std::function<void(Game&)>& handler);
 
@@ -89,6 +94,9 @@ private:
     // The background as read alongside the start-up, until the first paint takes it.
     std::future<QImage> backgroundReading;
     Pointer pointerShown = Pointer::Normal;
+    // While the game handles an event, a rating waits to be said after the status.
+    bool holdingRating = false;
+    QString heldRating;
     bool loadPending = false;
     bool loaded = false;
 };

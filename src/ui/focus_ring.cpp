@@ -1,0 +1,37 @@
+#include "focus_ring.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace {
+
+// A pixel of the picture between the control and the ring, then the ring, two pixels wide.
+constexpr int gap = 1;
+constexpr int thickness = 2;
+constexpr int reach = gap + thickness;
+
+} // namespace
+
+FocusRing::FocusRing(QWidget* control) : QWidget(control->parentWidget()), control(control) {
+    setGeometry(control->geometry().adjusted(-reach, -reach, reach, reach));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    stackUnder(control);
+    control->installEventFilter(this);
+}
+
+void FocusRing::paintEvent(QPaintEvent*) {
+    if (!control->hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    QPainter painter(this);
+    const QRect outer = rect();
+    const QRect inner = outer.adjusted(thickness, thickness, -thickness, -thickness);
+    painter.setClipRegion(QRegion(outer).subtracted(inner));
+    painter.fillRect(outer, Qt::white);
+}
+
+bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == control &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
