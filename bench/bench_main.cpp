@@ -22,10 +22,11 @@
 
 #include <chrono>
 
-// Runs every measurement once, in the order of the figures, prints each as it comes and then
-// every figure against its target.
+// korvelin_bench [start-up]: runs every measurement once (or the start-up's alone), in the order
+// of the figures, prints each as it comes and then every figure against its target.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const bool startUpOnly = QCoreApplication::arguments().contains(QStringLiteral("start-up"));
     const auto began = std::chrono::steady_clock::now();
     reportMachine();
     Targets targets;
@@ -50,55 +51,62 @@ int main(int argc, char** argv) {
         // A fresh server delays its first sounds.
         pause(2000);
 
-    QProcessEnvironment offscreen = environment;
-    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    say(QString());
-    reportTimingHeading();
     std::vector<SpeedRun> runs;
-    for (const QString& speed : {QStringLiteral("5"), QStringLiteral("20")}) {
-        runs.push_back(playThrough(speed, offscreen, sound ? &server : nullptr, recorder, cues));
-        reportTiming(runs.back());
-        targets.judgeTiming(runs.back());
+    if (!startUpOnly) {
+        QProcessEnvironment offscreen = environment;
+        offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        say(QString());
+        reportTimingHeading();
+        for (const QString& speed : {QStringLiteral("5"), QStringLiteral("20")}) {
+            runs.push_back(
+                playThrough(speed, offscreen, sound ? &server : nullptr, recorder, cues));
+            reportTiming(runs.back());
+            targets.judgeTiming(runs.back());
+        }
+        say(QString());
+        const ResponseTime response = ResponseTime::of(runs);
+        reportResponse(response);
+        targets.judgeResponse(response);
+
+        say(QString());
+        std::vector<SoundCallRun> calls;
+        if (sound)
+            for (const auto& [kind, name] :
+                 {std::pair{QStringLiteral("player"), QStringLiteral("SoundPlayer")},
+                  std::pair{QStringLiteral("effect"), QStringLiteral("QSoundEffect")},
+                  std::pair{QStringLiteral("sink"), QStringLiteral("QAudioSink 20 ms")}})
+                calls.push_back(runSoundCalls(kind, name, server, recorder, cues));
+        reportSound(runs, calls);
+        targets.judgeSound(runs, calls);
     }
-    say(QString());
-    const ResponseTime response = ResponseTime::of(runs);
-    reportResponse(response);
-    targets.judgeResponse(response);
-
-    say(QString());
-    std::vector<SoundCallRun> calls;
-    if (sound)
-        for (const auto& [kind, name] :
-             {std::pair{QStringLiteral("player"), QStringLiteral("SoundPlayer")},
-              std::pair{QStringLiteral("effect"), QStringLiteral("QSoundEffect")},
-              std::pair{QStringLiteral("sink"), QStringLiteral("QAudioSink 20 ms")}})
-            calls.push_back(runSoundCalls(kind, name, server, recorder, cues));
-    reportSound(runs, calls);
-    targets.judgeSound(runs, calls);
-
     say(QString());
     ScreenWatch screen;
     if (screen.start()) {
         QProcessEnvironment onScreen = environment;
         onScreen.insert(QStringLiteral("DISPLAY"), screen.display());
         onScreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // No session bus for any of them, as the game gives itself when it finds none: libdbus
+        // would otherwise start one for each of the others.
+        onScreen.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
         reportStartUpHeading();
         const StartUp startUp = measureStartUp(screen, onScreen);
         reportStartUp(startUp);
         targets.judgeStartUp(startUp);
 
-        say(QString());
-        reportIdleHeading();
-        const RestingRun rest = restBoth(screen, onScreen);
-        const IdleCost idle = IdleCost::of(rest);
-        reportIdle(idle);
-        targets.judgeIdle(idle);
-        reportPlayCost(runs);
-        targets.notePlayCost(runs);
-        if (rest.ran) {
-            const PeakMemory memory = PeakMemory::of(rest);
-            reportMemory(memory);
-            targets.judgeMemory(memory);
+        if (!startUpOnly) {
+            say(QString());
+            reportIdleHeading();
+            const RestingRun rest = restBoth(screen, onScreen);
+            const IdleCost idle = IdleCost::of(rest);
+            reportIdle(idle);
+            targets.judgeIdle(idle);
+            reportPlayCost(runs);
+            targets.notePlayCost(runs);
+            if (rest.ran) {
+                const PeakMemory memory = PeakMemory::of(rest);
+                reportMemory(memory);
+                targets.judgeMemory(memory);
+            }
         }
     } else {
         say(QStringLiteral("no private X server, so no start-up, idle or memory figures: ") +

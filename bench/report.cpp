@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -117,20 +118,31 @@ void reportStartUpHeading() {
 }
 
 void reportStartUp(const StartUp& startUp) {
-    if (!startUp.complete) {
-        say(QStringLiteral("    a window never showed its squares (game %1, bare %2)")
-                .arg(fixed(startUp.failedGame), fixed(startUp.failedBare)));
+    if (!startUp.complete()) {
+        say(QStringLiteral("    %1 never showed its squares").arg(startUp.failed));
         return;
     }
-    row(QString(), QStringLiteral("game"), QStringLiteral("bare window"));
-    const Summary g = startUp.gameSummary(), b = startUp.bareSummary();
-    row(QStringLiteral("median of %1").arg(startUpPairs), fixed(g.median, 1), fixed(b.median, 1));
-    row(QStringLiteral("fastest"),
-        fixed(*std::min_element(startUp.game.begin(), startUp.game.end()), 1),
-        fixed(*std::min_element(startUp.bare.begin(), startUp.bare.end()), 1));
-    row(QStringLiteral("slowest"), fixed(g.largest, 1), fixed(b.largest, 1));
-    row(QStringLiteral("median of game / bare, pair by pair"), fixed(startUp.ratio(), 3),
+    const std::array<const StartUpSubject*, 4> subjects{&startUp.game, &startUp.bare,
+                                                        &startUp.plain, &startUp.sound};
+    auto line = [&](const QString& name, auto figure) {
+        QString text = QStringLiteral("    %1").arg(name, -22);
+        for (const StartUpSubject* subject : subjects)
+            text += QStringLiteral(" %1").arg(figure(*subject), 13);
+        say(text);
+    };
+    line(QString(), [](const StartUpSubject& subject) { return subject.name; });
+    line(QStringLiteral("median of %1").arg(startUpRounds),
+         [](const StartUpSubject& subject) { return fixed(subject.summary().median, 1); });
+    line(QStringLiteral("fastest"), [](const StartUpSubject& subject) {
+        return fixed(*std::min_element(subject.times.begin(), subject.times.end()), 1);
+    });
+    line(QStringLiteral("slowest"),
+         [](const StartUpSubject& subject) { return fixed(subject.summary().largest, 1); });
+    say(QStringLiteral("    median of game / yardstick, round by round"));
+    row(QStringLiteral("  bare window (the aim)"), fixed(startUp.ratioTo(startUp.bare), 3),
         QString());
+    row(QStringLiteral("  plain window"), fixed(startUp.ratioTo(startUp.plain), 3), QString());
+    row(QStringLiteral("  bare + sound"), fixed(startUp.ratioTo(startUp.sound), 3), QString());
 }
 
 void reportIdleHeading() {

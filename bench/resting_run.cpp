@@ -16,7 +16,7 @@ RestingRun restBoth(const ScreenWatch& screen, const QProcessEnvironment& enviro
     }
     gameProcess.start(game, QStringList());
     const bool gameShown = waitForSquares(screen, true, 10000);
-    bareProcess.start(bareWindow, {programDirectory});
+    bareProcess.start(soundWindow, {programDirectory});
     pause(settleMs);
     RestingRun run;
     run.gameBefore = ProcessUsage::of(gameProcess.processId());

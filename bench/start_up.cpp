@@ -31,22 +31,28 @@ double startUp(const ScreenWatch& screen, const QString& program, const QStringL
 
 } // namespace
 
+double StartUp::ratioTo(const StartUpSubject& baseline) const {
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < game.times.size(); ++round)
+        ratios.push_back(game.times[round] / baseline.times[round]);
+    return median(ratios);
+}
+
 StartUp measureStartUp(const ScreenWatch& screen, const QProcessEnvironment& environment) {
-    StartUp result;
-    for (int pair = 0; pair <= startUpPairs; ++pair) {
-        const double g = startUp(screen, game, {}, environment);
-        const double b = startUp(screen, bareWindow, {programDirectory}, environment);
-        if (g < 0 || b < 0) {
-            result.failedGame = g;
-            result.failedBare = b;
-            return result;
+    StartUp result{{QStringLiteral("game"), game, {}, {}},
+                   {QStringLiteral("bare window"), bareWindow, {}, {}},
+                   {QStringLiteral("plain window"), plainWindow, {}, {}},
+                   {QStringLiteral("bare + sound"), soundWindow, {programDirectory}, {}},
+                   {}};
+    for (int round = 0; round <= startUpRounds; ++round)
+        for (StartUpSubject* subject : {&result.game, &result.bare, &result.plain, &result.sound}) {
+            const double time = startUp(screen, subject->program, subject->arguments, environment);
+            if (time < 0) {
+                result.failed = subject->name;
+                return result;
+            }
+            if (round > 0)
+                subject->times.push_back(time);
         }
-        if (pair == 0)
-            continue;
-        result.game.push_back(g);
-        result.bare.push_back(b);
-        result.ratios.push_back(g / b);
-    }
-    result.complete = true;
     return result;
 }

@@ -3,30 +3,43 @@
 #include "statistics.h"
 
 #include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
 
 #include <vector>
 
 class ScreenWatch;
 
-// How many pairs of start-ups are measured, after one pair that only warms the caches.
-constexpr int startUpPairs = 15;
+// How many rounds of start-ups are measured, after one round that only warms the caches.
+constexpr int startUpRounds = 15;
 
-// The start-up figure: milliseconds from the start of a program to its squares on the private
-// screen, the game's and the bare window's in turn, pair by pair.
+// One program whose start-up is measured: milliseconds from its start to its squares on the
+// private screen, round by round.
+struct StartUpSubject {
+    QString name;
+    QString program;
+    QStringList arguments;
+    std::vector<double> times;
+
+    Summary summary() const { return summarize(times); }
+};
+
+// The start-up figure: the game and its three yardsticks, started in turn round by round so
+// that the machine's noise falls on all alike. The yardsticks are the barest window (one widget
+// that paints the squares, no text, no sound server: the aim), the game's widgets, fonts and
+// picture with nothing behind them (the plain window: whatever the game takes beyond it is its
+// own), and the bare board holding a sound (what the bench measured against before).
 struct StartUp {
-    std::vector<double> game;
-    std::vector<double> bare;
-    // Game over bare, pair by pair.
-    std::vector<double> ratios;
-    // False if a window never showed its squares; then the pair that failed is given, each
-    // negative if that one never came.
-    bool complete = false;
-    double failedGame = 0;
-    double failedBare = 0;
+    StartUpSubject game;
+    StartUpSubject bare;
+    StartUpSubject plain;
+    StartUpSubject sound;
+    // Empty unless a program never showed its squares; then its name.
+    QString failed;
 
-    Summary gameSummary() const { return summarize(game); }
-    Summary bareSummary() const { return summarize(bare); }
-    double ratio() const { return median(ratios); }
+    bool complete() const { return failed.isEmpty(); }
+    // The median of the game's time over the baseline's, round by round.
+    double ratioTo(const StartUpSubject& baseline) const;
 };
 
 StartUp measureStartUp(const ScreenWatch& screen, const QProcessEnvironment& environment);

@@ -75,16 +75,21 @@ void Targets::judgeSound(const std::vector<SpeedRun>& runs,
 }
 
 void Targets::judgeStartUp(const StartUp& startUp) {
-    if (!startUp.complete) {
-        judge(QStringLiteral("4. start-up"), QStringLiteral("no first paint"),
-              QStringLiteral("<= 1.10x bare"), false);
+    if (!startUp.complete()) {
+        judge(QStringLiteral("4. start-up"), startUp.failed + QStringLiteral(": no first paint"),
+              QString(), false);
         return;
     }
-    const double ratio = startUp.ratio();
-    judge(QStringLiteral("4. start-up"),
-          fixed(startUp.gameSummary().median, 1) + QStringLiteral(" ms, ") + fixed(ratio, 3) +
-              QStringLiteral("x bare"),
-          QStringLiteral("<= 1.10x bare"), ratio <= 1.10);
+    const QString time = fixed(startUp.game.summary().median, 1) + QStringLiteral(" ms, ");
+    const double toBare = startUp.ratioTo(startUp.bare);
+    judge(QStringLiteral("4. start-up, bare window"), time + fixed(toBare, 3) + QStringLiteral("x"),
+          QStringLiteral("<= 2x"), toBare <= 2.0);
+    const double toPlain = startUp.ratioTo(startUp.plain);
+    judge(QStringLiteral("4. start-up, plain window"),
+          time + fixed(toPlain, 3) + QStringLiteral("x"), QStringLiteral("<= 1x"), toPlain <= 1.0);
+    judge(QStringLiteral("4. start-up, bare + sound"),
+          time + fixed(startUp.ratioTo(startUp.sound), 3) + QStringLiteral("x"), QString(),
+          std::nullopt);
 }
 
 void Targets::judgeIdle(const IdleCost& idle) {
