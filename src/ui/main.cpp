@@ -1,6 +1,7 @@
 #include "app_icon.h"
 #include "command_line.h"
 #include "display_watch.h"
+#include "font_warm_up.h"
 #include "form1.h"
 #include "qt_timer_factory.h"
 #include "random_source.h"
@@ -26,8 +27,10 @@ int main(int argc, char** argv) {
     preventSessionBusAutolaunch();
 
     DisplayWatch displayWatch(argc, argv);
+    FontWarmUp fontWarmUp;
     QApplication app(argc, argv);
     displayWatch.started();
+    fontWarmUp.finish();
     QApplication::setWindowIcon(appIcon());
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.korvelin.Korvelin"));
