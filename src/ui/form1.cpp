@@ -11,6 +11,8 @@
 #include "fonts.h"
 #include "handler_moment.h"
 #include "helpfrm.h"
+#include "normal_state_keeper.h"
+#include "quit_shortcut.h"
 #include "sound_player.h"
 #include "square_panel.h"
 #include "window_placement.h"
@@ -93,6 +95,7 @@ Form1::Form1(const QString& programDirectory, TimerFactory& timers, RandomSource
     setWindowIcon(appIcon());
     setFont(windowFont());
     setFixedSize(clientWidth, clientHeight);
+    new NormalStateKeeper(*this);
     setCursor(Qt::ArrowCursor);
     installAccessibility();
     board->lower();
@@ -152,7 +155,7 @@ void Form1::addKeys() {
     add(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { Command1->click(); });
     add(QKeySequence(Qt::Key_F1), [this] { Label4_Click(); });
     add(QKeySequence(Qt::Key_F3), [this] { announceStatus(); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+    addQuitShortcut(*this);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,8 @@
 #include "helpfrm.h"
 
 #include "fonts.h"
+#include "normal_state_keeper.h"
+#include "quit_shortcut.h"
 #include "window_placement.h"
 
 #include <QLabel>
@@ -64,6 +66,7 @@ helpfrm::helpfrm()
     setWindowTitle(QStringLiteral("Help"));
     setFont(windowFont());
     setFixedSize(439, 290);
+    new NormalStateKeeper(*this);
 
     Text1->setGeometry(8, 0, 425, 249);
     Text1->setReadOnly(true);
@@ -76,6 +79,7 @@ helpfrm::helpfrm()
     connect(Command1, &QPushButton::clicked, this, &helpfrm::Command1_Click);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &helpfrm::Command1_Click);
+    addQuitShortcut(*this);
 }
 
 void helpfrm::Form_Load() {
