@@ -41,8 +41,8 @@ helpfrm* helpfrm::showHelp() {
     if (!openWindow) {
         openWindow = new helpfrm;
         openWindow->Form_Load();
-        openWindow->show();
         centreOnScreen(*openWindow);
+        openWindow->show();
     }
     openWindow->raise();
     openWindow->activateWindow();

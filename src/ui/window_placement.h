@@ -2,5 +2,9 @@
 
 class QWidget;
 
-// Moves a top-level window so that it stands in the middle of its screen's free area.
+// Places a top-level window that is about to be shown for the first time in the middle of the
+// primary screen's free area, its frame included where the window manager says how large the
+// frame will be. On a screen too small for it the top-left corner stays on the screen, so the
+// title bar can be reached. Where the compositor places windows itself (Wayland) this changes
+// nothing.
 void centreOnScreen(QWidget& window);

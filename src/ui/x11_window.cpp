@@ -1,0 +1,140 @@
+#include "x11_window.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QtMath>
+
+#if defined(KORVELIN_XCB)
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <utility>
+#endif
+
+#if defined(KORVELIN_XCB)
+namespace {
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, FreeReply>;
+
+enum Atom { supportingWmCheck, supported, requestFrameExtents, frameExtents, atomCount };
+
+std::array<xcb_atom_t, atomCount> internAtoms(xcb_connection_t* connection) {
+    static constexpr std::array<const char*, atomCount> names{
+        "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
+        "_NET_FRAME_EXTENTS"};
+    std::array<xcb_intern_atom_cookie_t, atomCount> cookies{};
+    for (std::size_t atom = 0; atom < names.size(); ++atom)
+        cookies[atom] =
+            xcb_intern_atom(connection, 0, uint16_t(std::strlen(names[atom])), names[atom]);
+    std::array<xcb_atom_t, atomCount> atoms{};
+    for (std::size_t atom = 0; atom < names.size(); ++atom) {
+        const ReplyPointer<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection, cookies[atom], nullptr));
+        atoms[atom] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    return atoms;
+}
+
+ReplyPointer<xcb_get_property_reply_t> property(xcb_connection_t* connection, xcb_window_t window,
+                                                xcb_atom_t name, xcb_atom_t type, uint32_t length) {
+    return ReplyPointer<xcb_get_property_reply_t>(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, name, type, 0, length), nullptr));
+}
+
+std::optional<xcb_window_t> windowProperty(xcb_connection_t* connection, xcb_window_t window,
+                                           xcb_atom_t name) {
+    const auto reply = property(connection, window, name, XCB_ATOM_WINDOW, 1);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return std::nullopt;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+// A window manager is running, not merely one that left its properties behind, and it says it
+// answers the request.
+bool windowManagerAnswers(xcb_connection_t* connection, xcb_window_t root,
+                          const std::array<xcb_atom_t, atomCount>& atoms) {
+    const auto check = windowProperty(connection, root, atoms[supportingWmCheck]);
+    if (!check || windowProperty(connection, *check, atoms[supportingWmCheck]) != check)
+        return false;
+    const auto list = property(connection, root, atoms[supported], XCB_ATOM_ATOM, 4096);
+    if (!list || list->format != 32)
+        return false;
+    const auto* begin = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
+    const auto* end = begin + xcb_get_property_value_length(list.get()) / 4;
+    return std::find(begin, end, atoms[requestFrameExtents]) != end;
+}
+
+std::optional<QMargins> readFrameExtents(xcb_connection_t* connection, xcb_window_t window,
+                                         xcb_atom_t name) {
+    const auto reply = property(connection, window, name, XCB_ATOM_CARDINAL, 4);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    // Left, right, top, bottom.
+    const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+}
+
+// The X11 connection and the window, made now if need be (unmapped), or none off X11.
+std::optional<std::pair<xcb_connection_t*, xcb_window_t>> nativeWindow(QWidget& window) {
+    // Qt's offscreen platform answers as an X11 application too, with no connection.
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
+        return std::nullopt;
+    return std::pair(x11->connection(), xcb_window_t(window.winId()));
+}
+
+} // namespace
+#endif
+
+std::optional<QMargins> frameExtentsBeforeMap(QWidget& window) {
+#if defined(KORVELIN_XCB)
+    // The native window is made now, unmapped, with the size and decorations it will have.
+    const auto native = nativeWindow(window);
+    if (!native)
+        return std::nullopt;
+    const auto [connection, id] = *native;
+    const ReplyPointer<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
+    if (!tree)
+        return std::nullopt;
+    const auto atoms = internAtoms(connection);
+    if (!windowManagerAnswers(connection, tree->root, atoms))
+        return std::nullopt;
+
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = id;
+    request.type = atoms[requestFrameExtents];
+    xcb_send_event(connection, 0, tree->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+    // The answer is a property the window manager sets on the window, usually within a
+    // millisecond. It is read rather than waited for as an event: waiting would run the event
+    // loop, and with it other handlers, in the middle of this one.
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 100ms;
+    do {
+        if (auto extents = readFrameExtents(connection, id, atoms[frameExtents])) {
+            // Rounded up, so that a window placed by them never has its frame off the screen.
+            const qreal ratio = window.devicePixelRatioF();
+            return QMargins(qCeil(extents->left() / ratio), qCeil(extents->top() / ratio),
+                            qCeil(extents->right() / ratio), qCeil(extents->bottom() / ratio));
+        }
+        std::this_thread::sleep_for(200us);
+    } while (std::chrono::steady_clock::now() < deadline);
+#else
+    (void)window;
+#endif
+    return std::nullopt;
+}
