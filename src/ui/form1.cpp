@@ -16,6 +16,7 @@
 #include "sound_player.h"
 #include "square_panel.h"
 #include "window_placement.h"
+#include "x11_window.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -197,6 +198,7 @@ void Form1::announceStatus() {
 Form1::~Form1() = default;
 
 void Form1::Form_Load() {
+    nameDesktopEntry(*this);
     centreOnScreen(*this);
     show();
     board->setFocus(Qt::OtherFocusReason);

@@ -32,7 +32,10 @@ int main(int argc, char** argv) {
     displayWatch.started();
     fontWarmUp.finish();
     QApplication::setWindowIcon(appIcon());
-    // Lets the desktop match the window to its menu entry and icon.
+    // Lets the desktop match the window to its menu entry and icon: on X11 by the window class
+    // ("korvelin", "Korvelin"), which the entry's StartupWMClass repeats, on Wayland by the app
+    // id, the entry's own name.
+    QCoreApplication::setApplicationName(QStringLiteral("Korvelin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.korvelin.Korvelin"));
 
     // The parts of the game meet here. The window seeds the random source, and loads the sounds,

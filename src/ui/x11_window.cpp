@@ -25,12 +25,20 @@ struct FreeReply {
 };
 template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, FreeReply>;
 
-enum Atom { supportingWmCheck, supported, requestFrameExtents, frameExtents, atomCount };
+enum Atom {
+    supportingWmCheck,
+    supported,
+    requestFrameExtents,
+    frameExtents,
+    desktopFile,
+    utf8String,
+    atomCount
+};
 
 std::array<xcb_atom_t, atomCount> internAtoms(xcb_connection_t* connection) {
     static constexpr std::array<const char*, atomCount> names{
-        "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
-        "_NET_FRAME_EXTENTS"};
+        "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",           "_NET_REQUEST_FRAME_EXTENTS",
+        "_NET_FRAME_EXTENTS",       "_KDE_NET_WM_DESKTOP_FILE", "UTF8_STRING"};
     std::array<xcb_intern_atom_cookie_t, atomCount> cookies{};
     for (std::size_t atom = 0; atom < names.size(); ++atom)
         cookies[atom] =
@@ -137,4 +145,20 @@ std::optional<QMargins> frameExtentsBeforeMap(QWidget& window) {
     (void)window;
 #endif
     return std::nullopt;
+}
+
+void nameDesktopEntry(QWidget& window) {
+#if defined(KORVELIN_XCB)
+    const auto native = nativeWindow(window);
+    if (!native)
+        return;
+    const auto [connection, id] = *native;
+    const QByteArray entry = QGuiApplication::desktopFileName().toUtf8();
+    const auto atoms = internAtoms(connection);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms[desktopFile],
+                        atoms[utf8String], 8, uint32_t(entry.size()), entry.constData());
+    xcb_flush(connection);
+#else
+    (void)window;
+#endif
 }

@@ -12,3 +12,7 @@ class QWidget;
 // The frame the window manager will put round the window, in the window's own pixels, as it
 // answers _NET_REQUEST_FRAME_EXTENTS. None where no window manager answers.
 std::optional<QMargins> frameExtentsBeforeMap(QWidget& window);
+
+// Names the program's desktop entry on the window (_KDE_NET_WM_DESKTOP_FILE), as Wayland's app id
+// does, for the desktops that pair windows with entries by it rather than by the window class.
+void nameDesktopEntry(QWidget& window);

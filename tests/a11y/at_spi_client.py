@@ -150,7 +150,7 @@ def find_windows(seconds):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         for application in pyatspi.Registry.getDesktop(0):
-            if application is not None and application.name == "korvelin":
+            if application is not None and application.name == "Korvelin":
                 windows = [child for child in application if child is not None]
                 if any(w.getState().contains(pyatspi.STATE_SHOWING) for w in windows):
                     return windows
@@ -235,7 +235,7 @@ def main():
     GLib.timeout_add(20, lambda: True)
 
     windows = find_windows(15)
-    if not check(windows is not None, "the application 'korvelin' shows a window on AT-SPI"):
+    if not check(windows is not None, "the application 'Korvelin' shows a window on AT-SPI"):
         return 1
     if not check(len(windows) == 1, f"one window, found {len(windows)}"):
         return 1

@@ -91,7 +91,7 @@ def find_window(seconds):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         for application in pyatspi.Registry.getDesktop(0):
-            if application is not None and application.name == "korvelin":
+            if application is not None and application.name == "Korvelin":
                 for window in application:
                     if window is not None and window.getState().contains(pyatspi.STATE_SHOWING):
                         return window
@@ -213,7 +213,7 @@ def play(game, start):
 def run():
     GLib.timeout_add(20, lambda: True)
     window = find_window(20)
-    if not check(window is not None, "the application 'korvelin' shows a window on AT-SPI"):
+    if not check(window is not None, "the application 'Korvelin' shows a window on AT-SPI"):
         return 1
     game = Game(window)
     # The window manager hands the new window the keyboard.
