@@ -19,8 +19,8 @@ constexpr double latestMs = 200;
 
 std::vector<qint16> recordedSamples(const QString& wavPath) {
     const WavFile file = WavFile::read(wavPath);
-    if (!file.isValid() || file.format().sampleFormat() != QAudioFormat::Int16 ||
-        file.format().channelCount() != 1 || file.format().sampleRate() != Recording::sampleRate)
+    if (!file.isValid() || file.format().sample != PcmFormat::Sample::Int16 ||
+        file.format().channels != 1 || file.format().sampleRate != Recording::sampleRate)
         return {};
     std::vector<qint16> samples(std::size_t(file.samples().size() / 2));
     std::memcpy(samples.data(), file.samples().constData(), samples.size() * 2);

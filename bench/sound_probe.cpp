@@ -37,6 +37,27 @@ std::function<void()> effectPlayer(const QString& path, QObject& owner) {
     return [effect] { effect->play(); };
 }
 
+QAudioFormat audioFormatOf(const PcmFormat& pcm) {
+    QAudioFormat format;
+    format.setSampleRate(pcm.sampleRate);
+    format.setChannelCount(pcm.channels);
+    switch (pcm.sample) {
+    case PcmFormat::Sample::UInt8:
+        format.setSampleFormat(QAudioFormat::UInt8);
+        break;
+    case PcmFormat::Sample::Int16:
+        format.setSampleFormat(QAudioFormat::Int16);
+        break;
+    case PcmFormat::Sample::Int32:
+        format.setSampleFormat(QAudioFormat::Int32);
+        break;
+    case PcmFormat::Sample::Float:
+        format.setSampleFormat(QAudioFormat::Float);
+        break;
+    }
+    return format;
+}
+
 // Plays the file's samples from memory through a QAudioSink with a small buffer, restarted for
 // each play and topped up as it drains. (In pull mode, Qt 6.4 plays nothing through so small a
 // buffer.)
@@ -45,7 +66,8 @@ std::function<void()> sinkPlayer(const QString& path, QObject& owner) {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (!file.isValid() || device.isNull())
         return {};
-    auto* sink = new QAudioSink(device, file.format(), &owner);
+    const QAudioFormat format = audioFormatOf(file.format());
+    auto* sink = new QAudioSink(device, format, &owner);
     auto* feeder = new QTimer(&owner);
     feeder->setTimerType(Qt::PreciseTimer);
     feeder->setInterval(feedMilliseconds);
@@ -67,7 +89,7 @@ std::function<void()> sinkPlayer(const QString& path, QObject& owner) {
             feeder->stop();
     };
     QObject::connect(feeder, &QTimer::timeout, feeder, topUp);
-    const qsizetype bytes = file.format().bytesForDuration(smallBufferMilliseconds * 1000);
+    const qsizetype bytes = format.bytesForDuration(smallBufferMilliseconds * 1000);
     return [sink, feeder, feed, topUp, bytes] {
         sink->stop();
         sink->setBufferSize(bytes);

@@ -2,26 +2,25 @@
 
 #include "sound_output.h"
 
-#include <QAudioDevice>
-#include <QByteArray>
 #include <QString>
-#include <QTimer>
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-class QAudioSink;
-class QIODevice;
+class CueOutput;
 
 // The game's sound output: the cues buzz.wav and puff.wav, played one at a time through the
 // default audio output.
 //
 // The constructor only remembers the program's directory, so it costs nothing before the window
-// is up. load() reads and checks both files once and keeps their samples; from then on
-// playSound hands preloaded samples to a QAudioSink and returns at once, with no file access and
-// no decoding. Nothing here waits for a sound to end. A file that cannot be played, or a machine
-// with no audio output, leaves the game silent and costs one line on stderr.
+// is up. load() reads and checks both files once and hands their samples to the output; from
+// then on playSound only leaves a request for the output's own thread and returns, with no
+// file access, no decoding and no wait on the sound server. A file that cannot be played costs
+// one line on stderr; a machine with no sound server, or one that stalls or goes away, costs
+// silent cues and one line, and the cues come back with the server.
 class SoundPlayer : public SoundOutput {
 public:
     // The cues are programDirectory/buzz.wav and programDirectory/puff.wav.
@@ -40,32 +39,15 @@ private:
     struct Cue {
         QString path;
         bool checked = false;
-        bool reported = false;
-        // The file's samples followed by silence, so that even a very short file fills the
-        // output's buffer and starts.
-        QByteArray samples;
-        // None when the file or the output cannot play.
-        std::unique_ptr<QAudioSink> sink;
+        bool playable = false;
     };
 
-    Cue& cueFor(const QString& path);
-    void check(Cue& cue);
-    void warmUp();
-    void report(Cue& cue, const QString& reason);
-    void feed();
-    void stopPlaying();
+    std::size_t cueFor(const QString& path);
+    void check(std::size_t cue);
 
     QString directory;
-    bool loaded = false;
-    QAudioDevice output;
-    std::vector<std::unique_ptr<Cue>> cues;
-    Cue* chosen = nullptr;
-    Cue* playing = nullptr;
-    QIODevice* stream = nullptr;
-    qsizetype written = 0;
-    // Tops the output's small buffer up while a cue plays.
-    QTimer feeder;
-    // Closes the output a while after the last sample was handed over, so the sound server can
-    // let the device rest.
-    QTimer release;
+    std::vector<Cue> cues;
+    std::optional<std::size_t> chosen;
+    // None until load().
+    std::unique_ptr<CueOutput> output;
 };

@@ -1,15 +1,22 @@
 #include "wav_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QFileInfo>
+#endif
 
 namespace {
 
@@ -17,8 +24,8 @@ constexpr quint16 tagPcm = 0x0001;
 constexpr quint16 tagFloat = 0x0003;
 constexpr quint16 tagExtensible = 0xFFFE;
 
-constexpr int minSampleRate = 8000;
-constexpr int maxSampleRate = 192000;
+constexpr quint32 minSampleRate = 8000;
+constexpr quint32 maxSampleRate = 192000;
 
 // Every WAVE_FORMAT_EXTENSIBLE subformat GUID ends in these bytes; its first two bytes hold the
 // ordinary format tag.
@@ -31,6 +38,20 @@ quint16 u16(QByteArrayView bytes, qsizetype at) {
 
 quint32 u32(QByteArrayView bytes, qsizetype at) {
     return qFromLittleEndian<quint32>(bytes.data() + at);
+}
+
+// Bytes taken from the file as text: printable ASCII as it is, anything else (a control byte,
+// a NUL that would end the line early, a quote or backslash that would blur it) as \xNN.
+QString escaped(QByteArrayView bytes) {
+    QString text;
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x20 && code < 0x7f && code != '\\' && code != '\'')
+            text += QLatin1Char(byte);
+        else
+            text += QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
+    }
+    return text;
 }
 
 QString encodingName(quint16 tag) {
@@ -53,7 +74,7 @@ QString encodingName(quint16 tag) {
 struct Fmt {
     quint16 tag = 0;
     int channels = 0;
-    int sampleRate = 0;
+    quint32 sampleRate = 0;
     int blockAlign = 0;
     int bits = 0;
 };
@@ -64,9 +85,7 @@ std::optional<Fmt> readFmt(QByteArrayView chunk, QString& problem) {
         problem = QStringLiteral("the fmt chunk is too short (%1 bytes)").arg(chunk.size());
         return std::nullopt;
     }
-    Fmt fmt{u16(chunk, 0), u16(chunk, 2),
-            static_cast<int>(std::min<quint32>(u32(chunk, 4), INT_MAX)), u16(chunk, 12),
-            u16(chunk, 14)};
+    Fmt fmt{u16(chunk, 0), u16(chunk, 2), u32(chunk, 4), u16(chunk, 12), u16(chunk, 14)};
     if (fmt.tag == tagExtensible) {
         if (chunk.size() < 40 || u16(chunk, 16) < 22) {
             problem = QStringLiteral("its extensible fmt chunk is too short");
@@ -159,20 +178,130 @@ QByteArray decode(const Fmt& fmt, QByteArrayView data) {
     return out;
 }
 
-QAudioFormat audioFormatOf(const Fmt& fmt) {
-    QAudioFormat format;
-    format.setSampleRate(fmt.sampleRate);
-    format.setChannelCount(fmt.channels);
-    if (fmt.tag == tagFloat)
-        format.setSampleFormat(QAudioFormat::Float);
-    else if (fmt.bits == 8)
-        format.setSampleFormat(QAudioFormat::UInt8);
-    else if (fmt.bits == 16)
-        format.setSampleFormat(QAudioFormat::Int16);
-    else
-        format.setSampleFormat(QAudioFormat::Int32);
-    return format;
+PcmFormat pcmFormatOf(const Fmt& fmt) {
+    using Sample = PcmFormat::Sample;
+    const Sample sample = fmt.tag == tagFloat ? Sample::Float
+                          : fmt.bits == 8     ? Sample::UInt8
+                          : fmt.bits == 16    ? Sample::Int16
+                                              : Sample::Int32;
+    // The rate has been checked against the range played, so it fits.
+    return {sample, static_cast<int>(fmt.sampleRate), fmt.channels};
 }
+
+QString tooLarge(qint64 size) {
+    return QStringLiteral("the file is larger than %1 MiB (%2 bytes)")
+        .arg(WavFile::maxFileSize / (1024 * 1024))
+        .arg(size);
+}
+
+#if defined(Q_OS_UNIX)
+
+// The descriptor closes with it.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd; }
+
+private:
+    int fd;
+};
+
+// The file's bytes, or why there are none. The path is opened once, without blocking (a FIFO
+// would wait for a writer, a device for its hardware), and everything after that asks the
+// descriptor: whatever is swapped in for the path meanwhile is never read.
+std::optional<QByteArray> readRegularFile(const QString& path, QString& problem) {
+    const Descriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) {
+        const int error = errno;
+        problem = error == ENOENT
+                      ? QStringLiteral("the file does not exist")
+                      : QStringLiteral("cannot open it: %1").arg(qt_error_string(error));
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        problem = QStringLiteral("cannot read it: %1").arg(qt_error_string(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        problem = QStringLiteral("it is not a regular file");
+        return std::nullopt;
+    }
+    if (info.st_size > WavFile::maxFileSize) {
+        problem = tooLarge(info.st_size);
+        return std::nullopt;
+    }
+    // Room for what it holds and a byte more, to see whether it has grown since it was measured;
+    // if it has, never more than one byte past the limit.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > WavFile::maxFileSize)
+                break;
+            bytes.resize(WavFile::maxFileSize + 1);
+        }
+        const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            problem = QStringLiteral("cannot read it: %1").arg(qt_error_string(errno));
+            return std::nullopt;
+        }
+        filled += count;
+    }
+    if (filled > WavFile::maxFileSize) {
+        problem = tooLarge(filled);
+        return std::nullopt;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
+#else
+
+// Windows has no FIFO a path could name, so the path may be checked before it is opened.
+std::optional<QByteArray> readRegularFile(const QString& path, QString& problem) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        problem = QStringLiteral("the file does not exist");
+        return std::nullopt;
+    }
+    if (!info.isFile()) {
+        problem = QStringLiteral("it is not a regular file");
+        return std::nullopt;
+    }
+    if (info.size() > WavFile::maxFileSize) {
+        problem = tooLarge(info.size());
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("cannot open it: %1").arg(file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(WavFile::maxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        problem = QStringLiteral("cannot read it: %1").arg(file.errorString());
+        return std::nullopt;
+    }
+    if (bytes.size() > WavFile::maxFileSize) {
+        problem = tooLarge(qMax(file.size(), qint64(bytes.size())));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+#endif
 
 } // namespace
 
@@ -183,33 +312,13 @@ WavFile WavFile::failure(const QString& reason) {
 }
 
 qint64 WavFile::frameCount() const {
-    return isValid() ? pcm.size() / audioFormat.bytesPerFrame() : 0;
+    return isValid() ? pcm.size() / pcmFormat.bytesPerFrame() : 0;
 }
 
 WavFile WavFile::read(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return failure(QStringLiteral("the file does not exist"));
-    // A FIFO or device would block the open or never end.
-    if (!info.isFile())
-        return failure(QStringLiteral("it is not a regular file"));
-    const auto tooLarge = [](qint64 size) {
-        return failure(QStringLiteral("the file is larger than %1 MiB (%2 bytes)")
-                           .arg(maxFileSize / (1024 * 1024))
-                           .arg(size));
-    };
-    if (info.size() > maxFileSize)
-        return tooLarge(info.size());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(QStringLiteral("cannot open it: %1").arg(file.errorString()));
-    // Never more than one byte past the limit, should the file have grown since it was measured.
-    const QByteArray bytes = file.read(maxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return failure(QStringLiteral("cannot read it: %1").arg(file.errorString()));
-    if (bytes.size() > maxFileSize)
-        return tooLarge(qMax(file.size(), qint64(bytes.size())));
-    return parse(bytes);
+    QString problem;
+    const std::optional<QByteArray> bytes = readRegularFile(path, problem);
+    return bytes ? parse(*bytes) : failure(problem);
 }
 
 WavFile WavFile::parse(QByteArrayView bytes) {
@@ -239,7 +348,7 @@ WavFile WavFile::parse(QByteArrayView bytes) {
         if (size > quint64(body.size() - at))
             return failure(QStringLiteral("the file is truncated: its '%1' chunk promises %2 "
                                           "bytes, only %3 remain")
-                               .arg(QString::fromLatin1(id.toByteArray()))
+                               .arg(escaped(id))
                                .arg(size)
                                .arg(body.size() - at));
         const QByteArrayView chunk = body.sliced(at, size);
@@ -256,7 +365,7 @@ WavFile WavFile::parse(QByteArrayView bytes) {
             if (chunk.size() % fmt->blockAlign != 0)
                 return failure(QStringLiteral("its data chunk ends inside a frame"));
             WavFile file;
-            file.audioFormat = audioFormatOf(*fmt);
+            file.pcmFormat = pcmFormatOf(*fmt);
             file.pcm = decode(*fmt, chunk);
             return file;
         }

@@ -1,4 +1,5 @@
 #include "bad_files.h"
+#include "error_lines.h"
 #include "fresh_user.h"
 #include "game_process.h"
 #include "private_pulse_audio.h"
@@ -158,10 +159,12 @@ protected:
                files().buzz(cue("buzz.wav")) && files().puff(cue("puff.wav"));
     }
 
+    // The start of each line, in any order: the one about the sound server comes from the
+    // player's own thread.
     QStringList expectedLines() const {
         QStringList lines;
         if (!withServer())
-            lines << "korvelin: cannot play sounds: there is no audio output device";
+            lines << "korvelin: cannot play sounds: ";
         const auto add = [&](const char* name, const char* reason) {
             if (reason)
                 lines << QStringLiteral("korvelin: cannot play %1: %2").arg(cue(name), reason);
@@ -217,12 +220,7 @@ TEST_P(BadSoundFiles, StartsAtOnceSaysSoOnceAndClosesAtOnce) {
     EXPECT_EQ(game.exitCode(), 0);
 
     const QStringList lines = game.errorLines();
-    const QStringList expected = expectedLines();
-    EXPECT_EQ(lines.size(), expected.size()) << lines.join('\n').toStdString();
-    for (qsizetype i = 0; i < std::min(lines.size(), expected.size()); ++i)
-        EXPECT_TRUE(lines[i].startsWith(expected[i]))
-            << "line " << i << ": " << lines[i].toStdString() << "\nexpected to start with "
-            << expected[i].toStdString();
+    EXPECT_EQ(unmatchedLines(lines, expectedLines()), "");
     EXPECT_EQ(game.output(), "");
 
     std::printf("window after %lld ms, board drawn after %lld ms, ended %lld ms after Ctrl+Q\n",

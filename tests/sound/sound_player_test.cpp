@@ -1,9 +1,11 @@
 #include "bad_files.h"
+#include "error_lines.h"
 #include "player_probe.h"
 #include "test_cues.h"
 
 #include "sound_player.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,13 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 
 #include <unistd.h>
 
 namespace {
 
-const QString noDevice =
-    QStringLiteral("korvelin: cannot play sounds: there is no audio output device");
+// How the one line about the missing sound server starts; it comes from the player's own
+// thread, before or after the lines about the files.
+const QString noServer = QStringLiteral("korvelin: cannot play sounds: ");
 
 // Catches what is written to stderr, at the file descriptor, as the program's user would see it.
 class StderrCapture {
@@ -81,7 +85,7 @@ TEST_F(PlayerWithoutDevice, SaysSoOnceAndQuitsAtOnce) {
     const ProbeRun run = play({"buzz.wav", "puff.wav", "buzz.wav"});
     ASSERT_TRUE(run.finished) << "the player hung";
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.errorLines, QStringList{noDevice});
+    EXPECT_EQ(unmatchedLines(run.errorLines, {noServer}), "");
     EXPECT_EQ(run.output, QString());
 }
 
@@ -96,10 +100,9 @@ TEST_P(BadFileWithoutDevice, IsReportedOnceAndTheGameGoesOn) {
     const ProbeRun run = play({"buzz.wav", "puff.wav", "./buzz.wav", "buzz.wav"});
     ASSERT_TRUE(run.finished) << "the player hung";
     EXPECT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.errorLines.size(), 2) << run.errorLines.join('\n').toStdString();
-    EXPECT_EQ(run.errorLines[0], noDevice);
-    EXPECT_TRUE(run.errorLines[1].startsWith(cannotPlay(cue("buzz.wav"), GetParam().reason)))
-        << run.errorLines[1].toStdString();
+    EXPECT_EQ(
+        unmatchedLines(run.errorLines, {noServer, cannotPlay(cue("buzz.wav"), GetParam().reason)}),
+        "");
     EXPECT_EQ(run.output, QString());
 }
 
@@ -111,9 +114,12 @@ TEST_F(PlayerWithoutDevice, ReportsEachBadFileOnItsOwnLine) {
     ASSERT_TRUE(testCues::write(cue("puff.wav"), "text"));
     const ProbeRun run = play({"buzz.wav", "puff.wav"});
     ASSERT_TRUE(run.finished) << "the player hung";
-    EXPECT_EQ(run.errorLines,
-              (QStringList{noDevice, cannotPlay(cue("buzz.wav"), "the file is empty"),
-                           cannotPlay(cue("puff.wav"), "it is not a WAV file")}));
+    const QStringList files{cannotPlay(cue("buzz.wav"), "the file is empty"),
+                            cannotPlay(cue("puff.wav"), "it is not a WAV file")};
+    EXPECT_EQ(unmatchedLines(run.errorLines, QStringList{noServer} + files), "");
+    QStringList fileLines = run.errorLines;
+    fileLines.removeIf([](const QString& line) { return line.startsWith(noServer); });
+    EXPECT_EQ(fileLines, files);
 }
 
 // A file other than the two cues is looked at when the game first chooses it, and only then.
@@ -122,8 +128,9 @@ TEST_F(PlayerWithoutDevice, ChecksAnotherFileOnceWhenFirstChosen) {
     ASSERT_TRUE(writeGood("puff.wav"));
     const ProbeRun run = play({"other.wav", "buzz.wav", "other.wav"});
     ASSERT_TRUE(run.finished) << "the player hung";
-    EXPECT_EQ(run.errorLines,
-              (QStringList{noDevice, cannotPlay(cue("other.wav"), "the file does not exist")}));
+    EXPECT_EQ(unmatchedLines(run.errorLines,
+                             {noServer, cannotPlay(cue("other.wav"), "the file does not exist")}),
+              "");
 }
 
 // Loading waits for load(): before it nothing is read or reported, and after it each file is
@@ -140,8 +147,13 @@ TEST_F(PlayerWithoutDevice, ReadsNothingUntilLoaded) {
     player.playSound();
     player.load();
     player.playSound();
-    EXPECT_EQ(errors.lines(),
-              (QStringList{noDevice, cannotPlay(cue("buzz.wav"), "the file is empty")}));
+    // The player's own thread finds there is no server, a moment later.
+    const QDeadlineTimer deadline(2000);
+    while (errors.lines().size() < 2 && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(unmatchedLines(errors.lines(),
+                             {noServer, cannotPlay(cue("buzz.wav"), "the file is empty")}),
+              "");
 }
 
 } // namespace

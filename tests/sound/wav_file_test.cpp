@@ -7,10 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -21,19 +28,19 @@ const std::vector<double> someSamples{0.5, -0.25, 1.0, -1.0, 0.001, -0.75, 0.125
 std::vector<double> valuesOf(const WavFile& file) {
     const QByteArray& bytes = file.samples();
     std::vector<double> values;
-    switch (file.format().sampleFormat()) {
-    case QAudioFormat::UInt8:
+    switch (file.format().sample) {
+    case PcmFormat::Sample::UInt8:
         for (const char byte : bytes)
             values.push_back((quint8(byte) - 128) / 128.0);
         break;
-    case QAudioFormat::Int16:
+    case PcmFormat::Sample::Int16:
         for (qsizetype i = 0; i + 2 <= bytes.size(); i += 2) {
             qint16 value;
             std::memcpy(&value, bytes.constData() + i, 2);
             values.push_back(value / 32768.0);
         }
         break;
-    case QAudioFormat::Int32:
+    case PcmFormat::Sample::Int32:
         for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4) {
             qint32 value;
             std::memcpy(&value, bytes.constData() + i, 4);
@@ -54,7 +61,7 @@ std::vector<double> valuesOf(const WavFile& file) {
 struct Playable {
     const char* name;
     QByteArray bytes;
-    QAudioFormat::SampleFormat sampleFormat;
+    PcmFormat::Sample sampleFormat;
     int sampleRate;
     int channels;
     std::vector<double> samples;
@@ -74,46 +81,46 @@ const QByteArray plainData = wav::chunk("data", wav::encode(plain, someSamples))
 
 std::vector<Playable> playables() {
     std::vector<Playable> files;
-    const auto add = [&](const char* name, const wav::Layout& l, QAudioFormat::SampleFormat f) {
+    const auto add = [&](const char* name, const wav::Layout& l, PcmFormat::Sample f) {
         files.push_back(
             {name, wav::file(l, someSamples), f, l.sampleRate, l.channels, someSamples});
     };
-    add("Pcm16Mono", plain, QAudioFormat::Int16);
-    add("Pcm8Mono", layout(1, 1, 22050, 8), QAudioFormat::UInt8);
-    add("Pcm24Stereo", layout(1, 2, 48000, 24), QAudioFormat::Int32);
-    add("Pcm32Stereo", layout(1, 2, 8000, 32), QAudioFormat::Int32);
-    add("Float32Mono", layout(3, 1, 44100, 32), QAudioFormat::Float);
-    add("ExtensiblePcm24", layout(1, 2, 96000, 24, true), QAudioFormat::Int32);
-    add("ExtensibleFloat", layout(3, 1, 192000, 32, true), QAudioFormat::Float);
-    add("ExtensiblePcm16", layout(1, 1, 44100, 16, true), QAudioFormat::Int16);
+    add("Pcm16Mono", plain, PcmFormat::Sample::Int16);
+    add("Pcm8Mono", layout(1, 1, 22050, 8), PcmFormat::Sample::UInt8);
+    add("Pcm24Stereo", layout(1, 2, 48000, 24), PcmFormat::Sample::Int32);
+    add("Pcm32Stereo", layout(1, 2, 8000, 32), PcmFormat::Sample::Int32);
+    add("Float32Mono", layout(3, 1, 44100, 32), PcmFormat::Sample::Float);
+    add("ExtensiblePcm24", layout(1, 2, 96000, 24, true), PcmFormat::Sample::Int32);
+    add("ExtensibleFloat", layout(3, 1, 192000, 32, true), PcmFormat::Sample::Float);
+    add("ExtensiblePcm16", layout(1, 1, 44100, 16, true), PcmFormat::Sample::Int16);
 
     // Chunks of odd size before and between the ones that matter, each with its pad byte.
     files.push_back({"OddChunksAround",
                      wav::riff(wav::chunk("LIST", "odd") + plainFmt + wav::chunk("junk", "x") +
                                plainData + wav::chunk("id3 ", "abcde")),
-                     QAudioFormat::Int16, 44100, 1, someSamples});
+                     PcmFormat::Sample::Int16, 44100, 1, someSamples});
     // An odd-sized data chunk at the very end, its pad byte missing.
     const wav::Layout byteLayout = layout(1, 1, 44100, 8);
     const std::vector<double> seven(someSamples.begin(), someSamples.begin() + 7);
     const QByteArray unpadded =
         wav::fmtChunk(byteLayout) + wav::chunk("data", wav::encode(byteLayout, seven)).chopped(1);
     files.push_back(
-        {"UnpaddedLastChunk", wav::riff(unpadded), QAudioFormat::UInt8, 44100, 1, seven});
+        {"UnpaddedLastChunk", wav::riff(unpadded), PcmFormat::Sample::UInt8, 44100, 1, seven});
     // Bytes after the RIFF chunk are no part of the sound.
     files.push_back({"TrailingBytes", wav::file(plain, someSamples) + "trailing bytes",
-                     QAudioFormat::Int16, 44100, 1, someSamples});
+                     PcmFormat::Sample::Int16, 44100, 1, someSamples});
     // A float that is not a number would reach the sound server as garbage: it becomes silence.
     const wav::Layout floats = layout(3, 1, 44100, 32);
     files.push_back({"FloatNotANumber",
                      wav::file(floats, {0.5, std::nan(""), -0.25}),
-                     QAudioFormat::Float,
+                     PcmFormat::Sample::Float,
                      44100,
                      1,
                      {0.5, 0.0, -0.25}});
     // An 18-byte fmt chunk, as some writers make, with an empty extension.
     QByteArray longFmt = plainFmt.sliced(8) + QByteArray(2, '\0');
     files.push_back({"LongFmtChunk", wav::riff(wav::chunk("fmt ", longFmt) + plainData),
-                     QAudioFormat::Int16, 44100, 1, someSamples});
+                     PcmFormat::Sample::Int16, 44100, 1, someSamples});
     return files;
 }
 
@@ -123,9 +130,9 @@ TEST_P(PlayableWav, DecodesToItsFormatAndSamples) {
     const Playable& expected = GetParam();
     const WavFile file = WavFile::parse(expected.bytes);
     ASSERT_TRUE(file.isValid()) << file.error().toStdString();
-    EXPECT_EQ(file.format().sampleFormat(), expected.sampleFormat);
-    EXPECT_EQ(file.format().sampleRate(), expected.sampleRate);
-    EXPECT_EQ(file.format().channelCount(), expected.channels);
+    EXPECT_EQ(file.format().sample, expected.sampleFormat);
+    EXPECT_EQ(file.format().sampleRate, expected.sampleRate);
+    EXPECT_EQ(file.format().channels, expected.channels);
     EXPECT_EQ(file.frameCount(), qint64(expected.samples.size()) / expected.channels);
     const std::vector<double> values = valuesOf(file);
     ASSERT_EQ(values.size(), expected.samples.size());
@@ -151,6 +158,18 @@ QByteArray withFmtField(int offset, quint16 value) {
     fmt[8 + offset] = char(value & 0xFF);
     fmt[8 + offset + 1] = char(value >> 8);
     return wav::riff(fmt + plainData);
+}
+
+QByteArray withRate(quint32 rate) {
+    QByteArray fmt = plainFmt;
+    for (int i = 0; i < 4; ++i)
+        fmt[8 + 4 + i] = char(rate >> (8 * i) & 0xFF);
+    return wav::riff(fmt + plainData);
+}
+
+// A chunk header that promises 100 bytes and is followed by none.
+QByteArray promisingChunk(QByteArrayView id) {
+    return wav::riff(plainFmt + id.toByteArray() + QByteArray("\x64\0\0\0", 4));
 }
 
 std::vector<Refused> refusals() {
@@ -207,6 +226,16 @@ std::vector<Refused> refusals() {
         {"RateZero", withFmtField(4, 0), "its sample rate of 0 Hz is outside 8000-192000 Hz"},
         {"RateTooHigh", wav::file(layout(1, 1, 384000, 16), someSamples),
          "its sample rate of 384000 Hz"},
+        {"RateOfFourGigahertz", withRate(4000000000u),
+         "its sample rate of 4000000000 Hz is outside 8000-192000 Hz"},
+        // What the file says is shown escaped: nothing of it reaches a terminal as a control,
+        // and no NUL cuts the line short.
+        {"ControlBytesInAChunkId", promisingChunk("\x1b[2J"),
+         "the file is truncated: its '\\x1b[2J' chunk promises 100 bytes, only 0 remain"},
+        {"NulInAChunkId", promisingChunk(QByteArrayView("da\0a", 4)),
+         "the file is truncated: its 'da\\x00a' chunk promises 100 bytes, only 0 remain"},
+        {"QuoteAndBackslashInAChunkId", promisingChunk("a'\\\xff"),
+         "the file is truncated: its 'a\\x27\\x5c\\xff' chunk promises 100 bytes, only 0 remain"},
         {"WrongBlockAlign", withFmtField(12, 4),
          "its fmt chunk states 4 bytes a frame where 2 are needed"},
     };
@@ -253,6 +282,55 @@ TEST_F(WavOnDisk, SaysWhatIsWrongWithThePath) {
     EXPECT_EQ(WavFile::read(path("folder.wav")).error(), "it is not a regular file");
     // Opening it would wait for a writer for ever.
     EXPECT_EQ(WavFile::read(path("fifo.wav")).error(), "it is not a regular file");
+}
+
+// A FIFO swapped in for the file, back and forth, while it is read again and again: each read
+// finds either the file or something that is not one, and none of them waits for a writer.
+TEST_F(WavOnDisk, NeverWaitsOnAFifoSwappedInForTheFile) {
+    const QByteArray file = QFile::encodeName(path("buzz.wav"));
+    const QByteArray fifo = QFile::encodeName(path("fifo"));
+    ASSERT_TRUE(write(path("buzz.wav"), wav::file(plain, someSamples)));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        while (!done)
+            renameat2(AT_FDCWD, file.constData(), AT_FDCWD, fifo.constData(), RENAME_EXCHANGE);
+    });
+    struct Seen {
+        int files = 0;
+        int refused = 0;
+        QStringList other;
+    };
+    auto reading = std::async(std::launch::async, [&] {
+        Seen seen;
+        for (int i = 0; i < 2000; ++i) {
+            const WavFile read = WavFile::read(path("buzz.wav"));
+            if (read.isValid())
+                ++seen.files;
+            else if (read.error() == "it is not a regular file")
+                ++seen.refused;
+            else
+                seen.other << read.error();
+        }
+        return seen;
+    });
+    const bool finished = reading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    done = true;
+    swapper.join();
+    if (!finished) {
+        // A writer lets the read that waits go, so the test can end.
+        for (const QByteArray& name : {file, fifo}) {
+            const int writer = open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+        }
+    }
+    const Seen seen = reading.get();
+    ASSERT_TRUE(finished) << "a read waited on the FIFO";
+    EXPECT_GT(seen.files, 0);
+    EXPECT_GT(seen.refused, 0) << "the swap never showed";
+    EXPECT_EQ(seen.other, QStringList());
 }
 
 // The cap is checked by size before anything is read: a sparse 100 MiB file whose first bytes
