@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include <signal.h>
+
 namespace {
 
 constexpr int waitMilliseconds = 5000;
@@ -83,7 +85,9 @@ bool PrivatePulseAudio::start() {
     }
     config.close();
 
+    // A server killed before leaves its socket behind.
     const QString socket = directory.filePath("native");
+    QFile::remove(socket);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), directory.path());
     environment.insert(QStringLiteral("HOME"), directory.path());
@@ -102,6 +106,7 @@ bool PrivatePulseAudio::start() {
              .arg(sinkName())
              .arg(Recording::sampleRate),
          QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
+    server.waitForStarted(waitMilliseconds);
     const QDeadlineTimer deadline(waitMilliseconds);
     while (!QFileInfo::exists(socket)) {
         if (server.state() == QProcess::NotRunning || deadline.hasExpired()) {
@@ -147,9 +152,29 @@ bool PrivatePulseAudio::startClient(QProcess& process, const QString& program,
 }
 
 void PrivatePulseAudio::stop() {
+    thaw();
     endProcess(recorder);
     endProcess(zeros);
     endProcess(server);
+}
+
+void PrivatePulseAudio::freeze() {
+    if (server.state() == QProcess::Running && ::kill(pid_t(server.processId()), SIGSTOP) == 0)
+        frozen = true;
+}
+
+void PrivatePulseAudio::thaw() {
+    if (frozen && server.state() == QProcess::Running)
+        ::kill(pid_t(server.processId()), SIGCONT);
+    frozen = false;
+}
+
+void PrivatePulseAudio::crash() {
+    if (server.state() == QProcess::Running)
+        ::kill(pid_t(server.processId()), SIGKILL);
+    server.waitForFinished(2000);
+    frozen = false;
+    stop();
 }
 
 int PrivatePulseAudio::playbackStreams() const {
@@ -162,6 +187,29 @@ int PrivatePulseAudio::playbackStreams() const {
         return -1;
     // One line a stream.
     return int(pactl.readAllStandardOutput().count('\n'));
+}
+
+std::vector<std::map<QString, QString>> PrivatePulseAudio::listed(const QString& kind) const {
+    QProcess pactl;
+    pactl.setProcessEnvironment(environment());
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), kind});
+    if (!pactl.waitForFinished(waitMilliseconds) || pactl.exitStatus() != QProcess::NormalExit ||
+        pactl.exitCode() != 0)
+        return {};
+    // Each one begins with an unindented heading; its properties are indented lines of the
+    // form: name = "value".
+    std::vector<std::map<QString, QString>> items;
+    for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split('\n')) {
+        if (!line.isEmpty() && !line.front().isSpace()) {
+            items.emplace_back();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1String(" = \""));
+        if (items.empty() || equals < 0 || !line.endsWith('"'))
+            continue;
+        items.back()[line.left(equals).trimmed()] = line.mid(equals + 4).chopped(1);
+    }
+    return items;
 }
 
 bool PrivatePulseAudio::startRecording() {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -36,9 +37,15 @@ public:
     PrivatePulseAudio& operator=(const PrivatePulseAudio&) = delete;
 
     // Starts the server and a stream of zeros into its sink, which keeps the sink running so
-    // that silences survive into a recording. False, with error(), if it cannot.
+    // that silences survive into a recording. False, with error(), if it cannot. After stop()
+    // or crash() it starts a fresh server at the same address.
     bool start();
     void stop();
+    // The server stops dead (SIGSTOP) with its connections open, and goes on (SIGCONT).
+    void freeze();
+    void thaw();
+    // The server dies at once (SIGKILL), its clients' connections broken.
+    void crash();
     QString error() const { return problem; }
     QString sinkName() const { return QStringLiteral("korvelin"); }
 
@@ -50,6 +57,9 @@ public:
     // How many streams play into the sink, the fixture's stream of zeros among them; -1 if the
     // server does not say.
     int playbackStreams() const;
+    // The properties of each client or playback stream ("clients", "sink-inputs") as
+    // `pactl list` shows them; empty if the server does not say.
+    std::vector<std::map<QString, QString>> listed(const QString& kind) const;
 
     // Records the sink's monitor; returns once samples flow. Needs the event loop to run.
     bool startRecording();
@@ -69,4 +79,5 @@ private:
     // Arrival time of each piece of the recording, and how many bytes had come by then.
     std::vector<std::pair<Recording::Clock::time_point, qsizetype>> arrivals;
     QString problem;
+    bool frozen = false;
 };
