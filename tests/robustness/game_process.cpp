@@ -113,6 +113,14 @@ bool GameProcess::boardDrawn() const {
     return true;
 }
 
+int GameProcess::litSquare() const {
+    const QImage shot = screenshot();
+    for (std::size_t square = 0; square < dimColours.size(); ++square)
+        if ((shot.pixel(squareCentres[square]) & 0xffffff) != dimColours[square])
+            return int(square);
+    return -1;
+}
+
 bool GameProcess::statusShown() const {
     const QImage shot = screenshot();
     for (int y = statusBox.top(); y <= statusBox.bottom(); ++y)
