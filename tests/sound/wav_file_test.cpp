@@ -304,7 +304,10 @@ TEST_F(WavOnDisk, NeverWaitsOnAFifoSwappedInForTheFile) {
     };
     auto reading = std::async(std::launch::async, [&] {
         Seen seen;
-        for (int i = 0; i < 2000; ++i) {
+        // Until each has been seen often, however the threads are scheduled.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((seen.files < 1000 || seen.refused < 1000) &&
+               std::chrono::steady_clock::now() < until) {
             const WavFile read = WavFile::read(path("buzz.wav"));
             if (read.isValid())
                 ++seen.files;
