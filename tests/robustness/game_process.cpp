@@ -115,9 +115,10 @@ bool GameProcess::boardDrawn() const {
 
 int GameProcess::litSquare() const {
     const QImage shot = screenshot();
-    for (std::size_t square = 0; square < dimColours.size(); ++square)
-        if ((shot.pixel(squareCentres[square]) & 0xffffff) != dimColours[square])
-            return int(square);
+    for (int square = 0; square < int(squareCentres.size()); ++square)
+        if ((shot.pixel(squareCentres[std::size_t(square)]) & 0xffffff) ==
+            packed(litColour(square)))
+            return square;
     return -1;
 }
 

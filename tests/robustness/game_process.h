@@ -45,7 +45,7 @@ public:
     // The status label's box, where "Your go..." and the score are written.
     static constexpr QRect statusBox{16, 16, 129, 97};
     bool boardDrawn() const;
-    // The square shown lit, or -1 if all are dim.
+    // The square shown lit, or -1 if none is.
     int litSquare() const;
     // The status label holds text: after a restart, the first flash has been shown and the
     // player's turn has come.

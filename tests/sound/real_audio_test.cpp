@@ -48,8 +48,8 @@ double msOf(std::size_t samples) {
     return 1000.0 * double(samples) / Recording::sampleRate;
 }
 
-// One private sound server for all the cases a process runs: Qt Multimedia connects to a sound
-// server once per process.
+// One private sound server for all the cases a process runs, started once: the cases only
+// need it to play and record.
 class RealAudio : public testing::Test {
 protected:
     static void SetUpTestSuite() {

@@ -16,7 +16,7 @@ public:
 
     // Sends the programs started with this environment there.
     void applyTo(QProcessEnvironment& environment) const;
-    // The same for this process: call it before Qt Multimedia first looks for a device.
+    // The same for this process: call it before a sound player is loaded.
     void useInThisProcess() const;
 
 private:

@@ -51,7 +51,7 @@ public:
 
     // The environment that sends a client to this server and to no other.
     QProcessEnvironment environment() const;
-    // The same for this process: call it before Qt Multimedia first looks for a device.
+    // The same for this process: call it before a sound player is loaded.
     void useInThisProcess() const;
 
     // How many streams play into the sink, the fixture's stream of zeros among them; -1 if the
