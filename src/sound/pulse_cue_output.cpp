@@ -45,8 +45,8 @@ constexpr Clock::duration answerLimit = std::chrono::seconds(2);
 // How soon after a loss the next attempt to connect comes, doubling up to the longest.
 constexpr Clock::duration firstRetry = std::chrono::seconds(1);
 constexpr Clock::duration longestRetry = std::chrono::seconds(4);
-// A cue asked for while the connection is being made plays once it is made, if that is soon
-// enough for it still to go with its moment.
+// A cue whose stream (or connection) a slow server makes only after this long would no longer
+// go with its moment: it stays silent.
 constexpr Clock::duration latestStart = std::chrono::milliseconds(100);
 // How long closing waits for the thread before leaving it to end on its own.
 constexpr auto endLimit = std::chrono::milliseconds(500);
@@ -280,6 +280,7 @@ private:
         }
         playing = &cue;
         written = 0;
+        askedAt = Clock::now();
         pa_stream_set_state_callback(stream, onStreamState, this);
         pa_stream_set_write_callback(stream, onWritable, this);
         pa_buffer_attr buffer;
@@ -317,6 +318,10 @@ private:
         switch (pa_stream_get_state(stream)) {
         case PA_STREAM_READY:
             answerBy.reset();
+            if (Clock::now() - askedAt > latestStart) {
+                pa_stream_set_write_callback(stream, nullptr, nullptr);
+                releaseStream = true;
+            }
             break;
         case PA_STREAM_FAILED:
             // A failed connection says so itself; this is the server turning the stream down.
@@ -463,6 +468,7 @@ private:
     pa_stream* stream = nullptr;
     const Cue* playing = nullptr;
     std::size_t written = 0;
+    Clock::time_point askedAt;
     bool releaseStream = false;
     // Streams cut short before the server had made them, until it has, and they have gone.
     std::vector<pa_stream*> retired;
