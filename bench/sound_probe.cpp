@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -145,5 +146,9 @@ int main(int argc, char** argv) {
         }
     });
     pace.start();
-    return QCoreApplication::exec();
+    const int exitCode = QCoreApplication::exec();
+    // Qt 6.4 tears its PulseAudio connection down at exit without holding its lock, which now
+    // and then aborts the program; everything measured has been printed by then.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
