@@ -29,8 +29,8 @@ protected:
 } // namespace
 
 // bare_window: the least a Qt program can do to put the board's squares on the screen, the
-// yardstick the game's start-up aims at. It links Qt Multimedia, as the game does, but connects
-// to no sound server.
+// yardstick the game's start-up aims at. It links the libraries of the game's sound output, as
+// the game does, but connects to no sound server.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     BareWindow window;
