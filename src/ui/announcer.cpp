@@ -11,6 +11,13 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent) {
 }
 
 void Announcer::announce(const QString& words) {
+    // Shown once the handler that asked has returned: telling the accessibility bridge takes a
+    // while, and the game's own drawing, a light-off or the turn, must not wait for it.
+    QMetaObject::invokeMethod(
+        this, [this, words] { showNotice(words); }, Qt::QueuedConnection);
+}
+
+void Announcer::showNotice(const QString& words) {
     notices[latest]->hide();
     latest = (latest + 1) % notices.size();
     QWidget* notice = notices[latest];

@@ -16,6 +16,8 @@ public:
     void announce(const QString& words);
 
 private:
+    void showNotice(const QString& words);
+
     // The screen reader reads a notification's name a little after it has appeared. Each
     // announcement takes the next notification in turn, so a name stays as it was announced
     // for that many announcements after.

@@ -19,7 +19,10 @@ public:
     SpokenWords() { qApp->installEventFilter(this); }
 
     // Everything said since the last call.
-    std::vector<std::string> take() { return std::exchange(words, {}); }
+    std::vector<std::string> take() {
+        QCoreApplication::sendPostedEvents();
+        return std::exchange(words, {});
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
