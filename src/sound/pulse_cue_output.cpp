@@ -86,7 +86,7 @@ std::string machineId() {
 struct Cue {
     // What the mixer shows while it plays.
     std::string streamName;
-    pa_sample_spec spec;
+    pa_sample_spec sampleFormat;
     QByteArray samples;
 };
 
@@ -270,9 +270,9 @@ private:
         pa_proplist* properties = pa_proplist_new();
         pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, mediaRole);
         pa_channel_map map;
-        pa_channel_map_init_extend(&map, cue.spec.channels, PA_CHANNEL_MAP_DEFAULT);
-        stream = pa_stream_new_with_proplist(context, cue.streamName.c_str(), &cue.spec, &map,
-                                             properties);
+        pa_channel_map_init_extend(&map, cue.sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+        stream = pa_stream_new_with_proplist(context, cue.streamName.c_str(), &cue.sampleFormat,
+                                             &map, properties);
         pa_proplist_free(properties);
         if (!stream) {
             refuse();
@@ -285,7 +285,8 @@ private:
         pa_stream_set_write_callback(stream, onWritable, this);
         pa_buffer_attr buffer;
         buffer.maxlength = std::uint32_t(-1);
-        buffer.tlength = std::uint32_t(pa_usec_to_bytes(bufferMilliseconds * 1000, &cue.spec));
+        buffer.tlength =
+            std::uint32_t(pa_usec_to_bytes(bufferMilliseconds * 1000, &cue.sampleFormat));
         buffer.prebuf = std::uint32_t(-1);
         buffer.minreq = std::uint32_t(-1);
         buffer.fragsize = std::uint32_t(-1);

@@ -1,5 +1,6 @@
 #include "bad_files.h"
 #include "cue_finder.h"
+#include "event_wait.h"
 #include "player_probe.h"
 #include "private_pulse_audio.h"
 #include "sound_player.h"
@@ -24,20 +25,10 @@ namespace {
 
 using Clock = Recording::Clock;
 
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using eventWait::runFor;
 
 bool waitFor(const std::function<bool()>& done, int ms) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        runFor(20);
-    }
-    return true;
+    return eventWait::until(done, ms);
 }
 
 double msBetween(Clock::time_point from, Clock::time_point to) {

@@ -1,6 +1,7 @@
 #include "cue_finder.h"
 #include "deaf_sound_server.h"
 #include "error_lines.h"
+#include "event_wait.h"
 #include "playing_probe.h"
 #include "private_pulse_audio.h"
 #include "test_cues.h"
@@ -38,20 +39,10 @@ constexpr int stallMs = 3000;
 // The longest the player may take to come back once the server is there again.
 constexpr int comeBackMs = 8000;
 
-void runFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using eventWait::runFor;
 
 bool waitFor(const std::function<bool()>& done, int ms) {
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        runFor(50);
-    }
-    return true;
+    return eventWait::until(done, ms, 50);
 }
 
 using Properties = std::map<QString, QString>;
