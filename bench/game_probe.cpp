@@ -1,3 +1,4 @@
+#include "diagnostics.h"
 #include "form1.h"
 #include "playthrough.h"
 #include "probe_output.h"
@@ -50,6 +51,7 @@ long long nanosecondsNow() {
 // game_probe PROGRAM_DIRECTORY SPEED LEVELS: the game's window and timers, played perfectly at
 // that speed: 5 is the start-up speed, any other is typed into the speed box as a player would.
 int main(int argc, char** argv) {
+    installDiagnostics();
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 4)

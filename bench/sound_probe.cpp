@@ -1,3 +1,4 @@
+#include "diagnostics.h"
 #include "sound_player.h"
 #include "wav_file.h"
 
@@ -115,6 +116,7 @@ std::function<void()> gamePlayer(const QString& path, std::unique_ptr<SoundPlaye
 // sound_probe effect|sink|player FILE COUNT INTERVAL: plays the file COUNT times, INTERVAL ms
 // apart, and prints for each play when it was asked for and how long the call took.
 int main(int argc, char** argv) {
+    installDiagnostics();
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 5)

@@ -1,9 +1,15 @@
 #include "command_line.h"
 
+#include "display_log.h"
+
+#include <QLoggingCategory>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+Q_LOGGING_CATEGORY(commandLineLog, "korvelin.commandline", QtWarningMsg)
 
 namespace {
 
@@ -12,8 +18,8 @@ namespace {
 int answer(const char* text, const char* what) {
     if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0)
         return 0;
-    std::fprintf(stderr, "korvelin: cannot write the %s to standard output: %s\n", what,
-                 std::strerror(errno));
+    qCWarning(commandLineLog, "cannot write the %s to standard output: %s", what,
+              std::strerror(errno));
     return 1;
 }
 
@@ -58,8 +64,8 @@ bool displayAvailable(int argc, char** argv) {
     for (int i = 1; i < argc - 1; ++i)
         if (isQtOption(argv[i], "-platform") || isQtOption(argv[i], "-display"))
             return true;
-    std::fprintf(stderr, "korvelin: no display to show the game on (neither DISPLAY nor "
-                         "WAYLAND_DISPLAY is set); start it from a desktop session\n");
+    qCWarning(displayLog, "no display to show the game on (neither DISPLAY nor WAYLAND_DISPLAY "
+                          "is set); start it from a desktop session");
     return false;
 #endif
 }

@@ -1,9 +1,10 @@
 #include "display_watch.h"
 
+#include "diagnostics.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -126,8 +127,9 @@ void DisplayWatch::leave(const QString& line) {
     // Qt's threads can each see the display go: the first says so, the others wait for the end.
     static std::mutex leaving;
     leaving.lock();
-    std::fprintf(stderr, "korvelin: %s\n", printable(line).toLocal8Bit().constData());
+    // Written past the message handlers and stdio: the handlers hold a lock of their own while
+    // they run, and another thread may hold stdio's.
+    writeErrorLine("korvelin: " + printable(line).toLocal8Bit().toStdString() + "\n");
     // Nothing is left to save, and the teardown is what fails under a display that has gone.
-    std::fflush(nullptr);
     std::_Exit(1);
 }

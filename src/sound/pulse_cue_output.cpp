@@ -1,5 +1,6 @@
 #include "pulse_cue_output.h"
 
+#include "sound_log.h"
 #include "wav_file.h"
 
 #include <QByteArray>
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -52,7 +52,7 @@ constexpr Clock::duration latestStart = std::chrono::milliseconds(100);
 constexpr auto endLimit = std::chrono::milliseconds(500);
 
 void say(const std::string& line) {
-    std::fprintf(stderr, "korvelin: %s\n", line.c_str());
+    qCWarning(soundLog).noquote() << QString::fromStdString(line);
 }
 
 pa_sample_format_t sampleFormatOf(PcmFormat::Sample sample) {

@@ -1,5 +1,6 @@
 #include "qt_cue_output.h"
 
+#include "sound_log.h"
 #include "wav_file.h"
 
 #include <QAudioDevice>
@@ -10,7 +11,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -24,7 +24,7 @@ constexpr int feedMilliseconds = 10;
 constexpr int releaseMilliseconds = 500;
 
 void say(const QString& line) {
-    std::fprintf(stderr, "korvelin: %s\n", line.toLocal8Bit().constData());
+    qCWarning(soundLog).noquote() << line;
 }
 
 QAudioFormat audioFormatOf(const PcmFormat& pcm) {

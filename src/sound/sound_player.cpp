@@ -1,12 +1,12 @@
 #include "sound_player.h"
 
 #include "cue_output.h"
+#include "sound_log.h"
 #include "wav_file.h"
 
 #include <QDir>
 
 #include <algorithm>
-#include <cstdio>
 
 SoundPlayer::SoundPlayer(const QString& programDirectory) : directory(programDirectory) {}
 
@@ -54,8 +54,8 @@ void SoundPlayer::check(std::size_t cue) {
     const QString shown = QDir::toNativeSeparators(cues[cue].path);
     const WavFile file = WavFile::read(cues[cue].path);
     if (!file.isValid()) {
-        std::fprintf(stderr, "korvelin: cannot play %s: %s\n", shown.toLocal8Bit().constData(),
-                     file.error().toLocal8Bit().constData());
+        qCWarning(soundLog).noquote()
+            << QStringLiteral("cannot play %1: %2").arg(shown, file.error());
         return;
     }
     cues[cue].playable = true;

@@ -1,5 +1,6 @@
 #include "app_icon.h"
 #include "command_line.h"
+#include "diagnostics.h"
 #include "display_watch.h"
 #include "font_warm_up.h"
 #include "form1.h"
@@ -20,6 +21,7 @@
 
 int main(int argc, char** argv) {
     reopenClosedStandardStreams();
+    installDiagnostics();
     if (const auto exitCode = answerCommandLine(argc, argv))
         return *exitCode;
     if (!displayAvailable(argc, argv))

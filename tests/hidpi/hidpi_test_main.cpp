@@ -1,3 +1,4 @@
+#include "diagnostics.h"
 #include "test_environment.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 // The window on an offscreen screen of twice the density. The scale is read when the screens
 // are made, so it is set before the QApplication exists.
 int main(int argc, char** argv) {
+    installDiagnostics();
     qputenv("QT_SCALE_FACTOR", "2");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TestEnvironment environment;

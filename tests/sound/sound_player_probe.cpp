@@ -1,3 +1,4 @@
+#include "diagnostics.h"
 #include "sound_player.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,7 @@ int playUntilStdinEnds(std::unique_ptr<SoundPlayer>& player, const QDir& directo
 //   sound_player_probe DIRECTORY FILE...             plays each file 30 ms apart, then quits;
 //   sound_player_probe DIRECTORY --every MS FILE...  plays them in turn until stdin ends.
 int main(int argc, char** argv) {
+    installDiagnostics();
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2)

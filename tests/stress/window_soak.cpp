@@ -6,6 +6,7 @@
 //
 // With ten games or more it prints the resident memory after game 10 and after the last, and
 // fails if the last is more than 2 MB above game 10.
+#include "diagnostics.h"
 #include "resident_memory.h"
 #include "scripted_player.h"
 #include "test_environment.h"
@@ -39,6 +40,7 @@ double secondsOf(const QElapsedTimer& timer) {
 int main(int argc, char** argv) {
     // Each figure reaches a log file as soon as it is known, not when the soak ends.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    installDiagnostics();
     TestEnvironment environment;
     environment.useOffscreenPlatform();
     QApplication app(argc, argv);

@@ -1,3 +1,4 @@
+#include "diagnostics.h"
 #include "test_environment.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 // The real widgets on the offscreen platform, unless told otherwise.
 int main(int argc, char** argv) {
+    installDiagnostics();
     TestEnvironment environment;
     if (!environment.shutOutSoundServers()) {
         std::fprintf(stderr, "%s\n", qPrintable(environment.error()));

@@ -1,3 +1,4 @@
+#include "diagnostics.h"
 #include "test_environment.h"
 #include "xdotool.h"
 
@@ -10,6 +11,7 @@
 // These tests run the real program on a private X server, drive it with xdotool and read its
 // window off the screen, which this process shares with it. Without either, they are skipped.
 int main(int argc, char** argv) {
+    installDiagnostics();
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();

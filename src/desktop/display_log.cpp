@@ -1,0 +1,3 @@
+#include "display_log.h"
+
+Q_LOGGING_CATEGORY(displayLog, "korvelin.display", QtWarningMsg)
