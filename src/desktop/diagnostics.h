@@ -12,6 +12,6 @@
 // Install it before anything logs: before the QApplication, and before any thread starts.
 void installDiagnostics();
 
-// Writes one whole line to stderr in a single write, from any thread, without stdio's lock, so
-// no thread holding that lock (or a stdio buffer left half full) can hold the line up.
+// Writes one whole line to stderr, from any thread, past stdio and its lock. It never waits: where
+// stderr will not take the line now (a full pipe, a closed one), the line is dropped.
 void writeErrorLine(std::string_view line);
