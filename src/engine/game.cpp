@@ -48,12 +48,11 @@ void Game::prepare(std::uint64_t clockSeed) {
 }
 
 void Game::Command1_Click() {
-    // Stop whatever an earlier game left running, so the chase and the start delay count fresh
-    // intervals and no flash of the old playback reaches the new game.
+    // No flash or light-off of the old playback may reach the new game. The chase and the start
+    // delay are only enabled below: one already counting keeps its count, and the new game
+    // takes it from there.
     state.Timer1->setEnabled(false);
     state.Timer2->setEnabled(false);
-    state.Timer3->setEnabled(false);
-    state.Timer4->setEnabled(false);
 
     state.inputOpen = false;
     for (int slot = 1; slot <= sequenceLength; ++slot)

@@ -68,7 +68,9 @@ TEST(NewGame, ChaseLightsEachSquareInTurnThenDarkensTheLast) {
     EXPECT_EQ(last.square, 3);
 }
 
-TEST(NewGame, SecondRestartStartsTheChaseAfreshWithANewSequence) {
+// Restart only enables the chase and the start delay: while they still count from the first
+// press, the new game goes on from that count, with the chase back at square 0.
+TEST(NewGame, SecondRestartTakesTheRunningChaseAndDelayFromSquareZeroWithANewSequence) {
     GameRig rig;
     rig.game.Command1_Click();
     const auto first = rig.game.sequence();
@@ -76,7 +78,18 @@ TEST(NewGame, SecondRestartStartsTheChaseAfreshWithANewSequence) {
     rig.game.Command1_Click();
     EXPECT_NE(rig.game.sequence(), first);
     rig.clock.advance(40);
-    EXPECT_EQ(rig.view.lightings(20), (std::vector<Lighting>{{29, 0}, {38, 1}, {47, 2}, {56, 3}}));
+    EXPECT_EQ(rig.view.lightings(20), (std::vector<Lighting>{{27, 0}, {36, 1}, {45, 2}, {54, 3}}));
+}
+
+TEST(NewGame, SecondRestartDuringTheStartDelayKeepsTheFirstFlashWhereItWas) {
+    GameRig rig;
+    rig.game.Command1_Click();
+    rig.clock.advance(300);
+    rig.game.Command1_Click();
+    rig.clock.advance(1000);
+    const auto flashes = rig.view.lightings(400); // past the second chase
+    ASSERT_FALSE(flashes.empty());
+    EXPECT_EQ(flashes[0], (Lighting{840, rig.game.sequence()[1]}));
 }
 
 TEST(NewGame, RestartDuringPlaybackShowsOnlyTheNewSequence) {

@@ -78,6 +78,8 @@ protected:
         const Game& game = rig.game;
         const std::int64_t start = rig.clock.now();
         speedChanged = false;
+        // A start delay still counting from the game left mid-way goes on counting.
+        const bool delayCounting = game.Timer3().isEnabled();
         rig.game.Command1_Click();
         checker.check();
         const std::int64_t firstTurn =
@@ -100,7 +102,7 @@ protected:
             EXPECT_NE(opened, -1) << "level " << level;
             if (opened == -1)
                 return Ending::Abandoned;
-            if (level == 1 && !speedChanged) {
+            if (level == 1 && !speedChanged && !delayCounting) {
                 EXPECT_EQ(opened, firstTurn);
             }
             EXPECT_EQ(rig.sound.plays.size() - playsBefore, static_cast<std::size_t>(level))
