@@ -31,9 +31,9 @@ void BareSquare::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), lit ? bright : dim);
 }
 
-void BareSquare::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        emit pressed();
+void BareSquare::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
 }
 
 BareBoard::BareBoard()

@@ -8,7 +8,7 @@
 class QLabel;
 class QPushButton;
 
-// A square that fills itself with one colour and reports a press, and nothing else.
+// A square that fills itself with one colour and reports a click, and nothing else.
 class BareSquare : public QWidget {
     Q_OBJECT
 
@@ -19,11 +19,11 @@ public:
     void setLit(bool lit);
 
 signals:
-    void pressed();
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QColor dim;

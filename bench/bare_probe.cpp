@@ -56,7 +56,7 @@ public:
             timer3.start();
         });
         for (std::size_t square = 0; square < board.squares.size(); ++square)
-            QObject::connect(board.squares[square], &BareSquare::pressed, board.squares[square],
+            QObject::connect(board.squares[square], &BareSquare::clicked, board.squares[square],
                              [this, square] { press(int(square)); });
     }
 

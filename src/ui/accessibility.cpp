@@ -31,7 +31,7 @@ private:
 class SquareAccessible : public PressableAccessible {
 public:
     explicit SquareAccessible(SquarePanel* square)
-        : PressableAccessible(square, QAccessible::Button, [square] { emit square->pressed(); }),
+        : PressableAccessible(square, QAccessible::Button, [square] { emit square->clicked(); }),
           square(square) {}
 
     // A lit square reads as checked, so the sequence can be followed as it flashes. Qt 6.4

@@ -106,7 +106,7 @@ Form1::Form1(const QString& programDirectory, TimerFactory& timers, RandomSource
                                       QString::fromLatin1(squareKeys[square].name),
                                       QString::fromLatin1(squareKeys[square].keyName), this);
         panel->setGeometry(QRect(squareCorners[square], squareSize));
-        connect(panel, &SquarePanel::pressed, this, [this, square] { pressSquare(square); });
+        connect(panel, &SquarePanel::clicked, this, [this, square] { pressSquare(square); });
         connect(panel, &SquarePanel::doublePressed, this, [this, square] {
             forward([square](Game& game) { game.shape1_DblClick(square); });
         });

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 SquarePanel::SquarePanel(QColor colour, const QString& name, const QString& key, QWidget* parent)
     : QWidget(parent), fill(colour) {
     // The panel covers itself completely, so Qt need not paint the background beneath it.
@@ -35,7 +37,15 @@ void SquarePanel::paintEvent(QPaintEvent*) {
 
 void SquarePanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        emit pressed();
+        leftDown = true;
+}
+
+void SquarePanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The square holds the mouse from the press on, so a release off it still comes here.
+    if (std::exchange(leftDown, false) && rect().contains(event->position().toPoint()))
+        emit clicked();
 }
 
 void SquarePanel::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -3,8 +3,9 @@
 #include <QColor>
 #include <QWidget>
 
-// One coloured square of the board. It reacts to the press of the mouse, not the release, and
-// reports a double click's second press on its own.
+// One coloured square of the board. It reports a click, the left button pressed and released
+// on it (a press dragged off the square is no click), and a double click's second press on its
+// own.
 class SquarePanel : public QWidget {
     Q_OBJECT
 
@@ -16,15 +17,17 @@ public:
     void setColour(QColor colour, bool lit);
 
 signals:
-    void pressed();
+    void clicked();
     void doublePressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QColor fill;
     bool lit = false;
+    bool leftDown = false;
 };

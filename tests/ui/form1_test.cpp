@@ -141,6 +141,31 @@ TEST(MainWindow, OnlyTheLeftButtonPressesASquare) {
     EXPECT_EQ(rig.game().level(), 2);
 }
 
+// The press alone does nothing; the release decides, and only on the square pressed. The square
+// holds the mouse from the press on, so it is told of a release off it too.
+TEST(MainWindow, ASquareActsOnAClickNotOnAPressDraggedOff) {
+    ManualClock clock;
+    ScriptedRandom sequence({2, 2});
+    WindowRig rig(&clock, &sequence);
+    ASSERT_TRUE(rig.started);
+    Form1& w = *rig.window;
+    rig.click(w.Command1);
+    ASSERT_TRUE(clock.runUntil([&] { return rig.game().inputOpen(); }, 10'000));
+    SquarePanel* square = w.shape1[2];
+    QTest::mousePress(square, Qt::LeftButton);
+    EXPECT_FALSE(square->isLit()) << "acted on the press";
+    for (const QPoint off : {QPoint(-5, 50), QPoint(50, square->height() + 5)}) {
+        QTest::mouseRelease(square, Qt::LeftButton, {}, off);
+        QTest::mousePress(square, Qt::LeftButton);
+    }
+    QTest::mouseRelease(square, Qt::LeftButton, {}, QPoint(-5, 50));
+    EXPECT_EQ(rig.game().replyCount(), 0);
+    EXPECT_FALSE(square->isLit());
+    QTest::mousePress(square, Qt::LeftButton);
+    QTest::mouseRelease(square, Qt::LeftButton);
+    EXPECT_EQ(rig.game().level(), 2);
+}
+
 TEST(MainWindow, SpeedTextTypedInTheBoxSetsThePace) {
     WindowRig rig;
     ASSERT_TRUE(rig.started);
