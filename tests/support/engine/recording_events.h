@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 // Every event the game tells, with its time.
@@ -13,6 +14,9 @@ public:
         std::int64_t time;
         int square;
         friend bool operator==(const Flash&, const Flash&) = default;
+        friend std::ostream& operator<<(std::ostream& out, const Flash& flash) {
+            return out << "square " << flash.square << " at " << flash.time;
+        }
     };
 
     explicit RecordingEvents(std::function<std::int64_t()> clock) : clock(std::move(clock)) {}
