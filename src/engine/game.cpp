@@ -17,9 +17,10 @@ std::string scoreText(const char* opening, int score, const char* closing) {
 
 } // namespace
 
-Game::Game(BoardView& view, SoundOutput& sound, TimerFactory& timers, RandomSource& random,
-           std::string programDirectory)
-    : view(view), sound(sound), random(random), programDirectory(std::move(programDirectory)) {
+Game::Game(BoardView& view, GameEvents& events, SoundOutput& sound, TimerFactory& timers,
+           RandomSource& random, std::string programDirectory)
+    : view(view), events(events), sound(sound), random(random),
+      programDirectory(std::move(programDirectory)) {
     const Intervals& made = creationIntervals;
     state.Timer1 = timers.createTimer(made.timer1, [this] { Timer1_Timer(); });
     state.Timer2 = timers.createTimer(made.timer2, [this] { Timer2_Timer(); });
@@ -102,7 +103,9 @@ void Game::Timer1_Timer() {
     state.Timer2->setEnabled(true);
     ++state.flashCount;
     dimAllSquares();
-    light(state.sequence[state.flashCount]);
+    const int square = state.sequence[state.flashCount];
+    light(square);
+    events.flashShown(square);
     sound.playSound();
     state.replyCount = 0;
 }

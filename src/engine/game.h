@@ -2,6 +2,7 @@
 
 #include "board_view.h"
 #include "colour_table.h"
+#include "game_events.h"
 #include "intervals.h"
 #include "random_source.h"
 #include "sound_output.h"
@@ -12,8 +13,9 @@
 #include <string>
 
 // One game on the main window: its state, its six timers and every handler. It acts on the
-// world only through the board view, the sound output and the timers it was given; only the
-// handlers change its state, which everything else reads through the accessors below.
+// world only through the board view, the sound output and the timers it was given, and tells
+// what it does through its events; only the handlers change its state, which everything else
+// reads through the accessors below.
 class Game {
 public:
     static constexpr int squareCount = 4;
@@ -21,8 +23,8 @@ public:
     // Slots 1 to sequenceLength hold the game's squares; slot 0 is never used.
     using Sequence = std::array<int, sequenceLength + 1>;
 
-    Game(BoardView& view, SoundOutput& sound, TimerFactory& timers, RandomSource& random,
-         std::string programDirectory);
+    Game(BoardView& view, GameEvents& events, SoundOutput& sound, TimerFactory& timers,
+         RandomSource& random, std::string programDirectory);
 
     // Start-up, in the window's order: intervals from the speed box, then prepare().
     void setStartupIntervals();
@@ -95,6 +97,7 @@ private:
 
     State state;
     BoardView& view;
+    GameEvents& events;
     SoundOutput& sound;
     RandomSource& random;
     std::string programDirectory;

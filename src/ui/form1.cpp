@@ -26,10 +26,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
-#include <utility>
 
 namespace {
 
@@ -86,7 +86,7 @@ Form1::Form1(const QString& programDirectory, TimerFactory& timers, RandomSource
       Label2(new QLabel(QStringLiteral("Speed (1 - 20)"), this)), speed(new QLineEdit(this)),
       Label4(new ClickLabel(QStringLiteral("Help"), this)), congrat(new QLabel(this)),
       board(new BoardFocus(this)), announcer(new Announcer(this)), sound(std::move(sound)),
-      engine(std::make_unique<Game>(*this, *this->sound, timers, random,
+      engine(std::make_unique<Game>(*this, *this, *this->sound, timers, random,
                                     QDir::toNativeSeparators(programDirectory).toStdString())) {
     // Decoding the background takes milliseconds: it is read while the rest of the window is
     // made and shown, for the screen the window is most likely to open on.
@@ -176,23 +176,16 @@ void Form1::pressSquare(int square) {
 }
 
 void Form1::forward(const std::function<void(Game&)>& handler) {
+    // The game, its timers and the moment of the event being handled belong to this thread.
+    Q_ASSERT(QThread::currentThread() == thread());
     const HandlerMoment event;
-    // A wrong click sets the rating before the score; the rating is said after it. A handler
-    // may set the speed text, which comes back here before it returns.
-    const bool outer = !std::exchange(holdingRating, true);
     if (engine)
         handler(*engine);
-    if (!outer)
-        return;
-    holdingRating = false;
-    if (!heldRating.isEmpty())
-        announcer->announce(std::exchange(heldRating, QString()));
 }
 
 void Form1::announceStatus() {
-    for (const QLabel* label : {Label1, congrat})
-        if (!label->text().isEmpty())
-            announcer->announce(label->text());
+    announcer->announce(Label1->text());
+    announcer->announceRating(congrat->text());
 }
 
 Form1::~Form1() = default;
@@ -244,7 +237,6 @@ void Form1::finishLoad() {
             [this] { forward([](Game& game) { game.speed_Change(); }); });
     sound->load();
     loaded = true;
-    emit startUpFinished();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -261,11 +253,12 @@ void Form1::Label4_Click() {
 void Form1::setSquareColour(int square, Rgb colour) {
     if (square < 0 || square >= Game::squareCount)
         return;
-    const bool lit = isLitColour(square, colour);
-    shape1[square]->setColour(qColour(colour), lit);
-    // The flash timer runs only while the sequence is shown: neither the opening chase nor the
-    // player's presses are said.
-    if (lit && engine && engine->Timer1().isEnabled())
+    shape1[square]->setColour(qColour(colour), isLitColour(square, colour));
+}
+
+// Only the flashes of the sequence are said, neither the opening chase nor the player's presses.
+void Form1::flashShown(int square) {
+    if (square >= 0 && square < Game::squareCount)
         announcer->announce(QString::fromLatin1(squareKeys[square].word));
 }
 
@@ -275,19 +268,13 @@ void Form1::setStatusText(const std::string& text) {
     if (status == Label1->text())
         return;
     Label1->setText(status);
-    if (!status.isEmpty())
-        announcer->announce(status);
+    announcer->announce(status);
 }
 
 void Form1::setRatingText(const std::string& text) {
     const QString rating = QString::fromStdString(text);
     congrat->setText(rating);
-    if (rating.isEmpty())
-        return;
-    if (holdingRating)
-        heldRating = rating;
-    else
-        announcer->announce(rating);
+    announcer->announceRating(rating);
 }
 
 void Form1::setPointer(Pointer pointer) {

@@ -2,6 +2,7 @@
 
 #include "board_view.h"
 #include "game.h"
+#include "game_events.h"
 #include "random_source.h"
 #include "timer.h"
 
@@ -23,9 +24,10 @@ class QPushButton;
 class SoundPlayer;
 class SquarePanel;
 
-// The main window. It owns the game and its sound, shows the board the game draws on, and
-// forwards each event of its controls to the game operation named after it.
-class Form1 : public QWidget, public BoardView {
+// The main window. It owns the game and its sound, shows the board the game draws on, forwards
+// each event of its controls to the game operation named after it, and has a screen reader told
+// what the game shows and does.
+class Form1 : public QWidget, public BoardView, public GameEvents {
     Q_OBJECT
 
 public:
@@ -50,6 +52,8 @@ public:
     std::string speedText() const override;
     void setSpeedText(const std::string& text) override;
 
+    void flashShown(int square) override;
+
     // The four squares, red top, blue right, yellow bottom, green left.
     std::array<SquarePanel*, Game::squareCount> shape1{};
     // "Restart".
@@ -68,10 +72,6 @@ public:
     BoardFocus* board;
     // Tells a screen reader each flash, the turn, the score and the rating.
     Announcer* announcer;
-
-signals:
-    // The start-up has finished: the game has its intervals, seed and colours.
-    void startUpFinished();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,9 +94,6 @@ private:
     // The background as read alongside the start-up, until the first paint takes it.
     std::future<QImage> backgroundReading;
     Pointer pointerShown = Pointer::Normal;
-    // While the game handles an event, a rating waits to be said after the status.
-    bool holdingRating = false;
-    QString heldRating;
     bool loadPending = false;
     bool loaded = false;
 };

@@ -96,4 +96,35 @@ TEST(Playback, ChangingTheSpeedMidPlaybackRetimesTheRestWithoutRepeats) {
     EXPECT_EQ(opened, typed + 210 + 52);
 }
 
+// The opening chase and the player's presses light the squares as a flash does; only the
+// playback's flashes are told as flashes, each at the moment it is shown.
+TEST(Playback, TellsEachFlashOfThePlaybackAndNoOtherLighting) {
+    GameRig rig{std::make_unique<ScriptedRandom>(std::vector<int>{2, 0, 0, 3, 1})};
+    using Flash = RecordingEvents::Flash;
+    std::vector<Flash> expected;
+    auto playback = [&](std::int64_t started, int flashes) {
+        for (int k = 1; k <= flashes; ++k)
+            expected.push_back({started + 420 + 420 * k, rig.game.sequence()[k]});
+    };
+    rig.game.Command1_Click();
+    playback(0, 1);
+    for (int level = 1; level <= 3; ++level) {
+        rig.replyCorrectly();
+        playback(rig.clock.now(), level + 1);
+    }
+    // A restart after two flashes of level 4: its last two are never shown.
+    rig.clock.advance(420 + 2 * 420 + 50);
+    expected.resize(expected.size() - 2);
+    const std::int64_t restart = rig.clock.now();
+    rig.game.Command1_Click();
+    playback(restart, 1);
+    ASSERT_NE(rig.runToTurn(), -1);
+    rig.game.shape1_Click((rig.game.sequence()[1] + 1) % 4);
+    rig.clock.advance(5000);
+
+    EXPECT_EQ(rig.events.flashes, expected);
+    EXPECT_EQ(rig.view.lightings().size(), expected.size() + 2 * 4 + (1 + 2 + 3) + 1)
+        << "two chases, the right presses and the wrong one lit squares too";
+}
+
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -18,23 +21,62 @@ class SpokenWords : public QObject {
 public:
     SpokenWords() { qApp->installEventFilter(this); }
 
-    // Everything said since the last call.
+    // Everything said since the last call, once the events waiting have been handled.
     std::vector<std::string> take() {
         QCoreApplication::sendPostedEvents();
         return std::exchange(words, {});
     }
+    // What has been said since the last take(), without handling any event.
+    const std::vector<std::string>& saidSoFar() const { return words; }
+    // The names the other notifications still had as these words were last said.
+    std::vector<std::string> namedBeside(const std::string& said) const {
+        const auto found = beside.find(said);
+        return found == beside.end() ? std::vector<std::string>{} : found->second;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(watched))
-                if (face->role() == QAccessible::Notification)
-                    words.push_back(face->text(QAccessible::Name).toStdString());
+        if (event->type() == QEvent::Show && isNotification(watched)) {
+            const std::string said = nameOf(watched);
+            words.push_back(said);
+            std::vector<std::string>& others = beside[said];
+            others.clear();
+            for (QObject* sibling : watched->parent()->children())
+                if (sibling != watched && isNotification(sibling) && !nameOf(sibling).empty())
+                    others.push_back(nameOf(sibling));
+        }
         return false;
     }
 
 private:
+    static bool isNotification(QObject* object) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+        return face && face->role() == QAccessible::Notification;
+    }
+    static std::string nameOf(QObject* object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name).toStdString();
+    }
+
     std::vector<std::string> words;
+    std::map<std::string, std::vector<std::string>> beside;
+};
+
+// Calls back whenever a widget's pointer changes, which the game does from inside its handlers.
+class PointerWatch : public QObject {
+public:
+    PointerWatch(QWidget* widget, std::function<void()> changed) : changed(std::move(changed)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::CursorChange)
+            changed();
+        return false;
+    }
+
+private:
+    std::function<void()> changed;
 };
 
 using Words = std::vector<std::string>;
@@ -142,6 +184,61 @@ TEST(Announcements, TheWholeSequenceRepeatedEndsWithTheScoreThenTheRating) {
               (Words{"Well done!!  You scored 50. You repeated the whole sequence.",
                      "You are king (or queen) of this game."}));
     EXPECT_EQ(QApplication::focusWidget(), play.rig.window->board);
+}
+
+// The light-off that opens the turn writes "Your go...", then sets the pointer back. Telling the
+// accessibility bridge takes a while, so the words wait for the handler to return.
+TEST(Announcements, NothingIsSaidBeforeTheHandlerThatAskedHasReturned) {
+    AnnouncedGame play({1});
+    ASSERT_TRUE(play.rig.started);
+    Form1& w = *play.rig.window;
+    key(Qt::Key_F2);
+    ASSERT_TRUE(play.clock.runUntil([&] { return play.rig.game().flashCount() == 1; }, 10'000));
+    EXPECT_EQ(play.spoken.take(), Words{"Blue"});
+
+    int pointerChanges = 0;
+    Words saidInside;
+    PointerWatch watch(&w, [&] {
+        ++pointerChanges;
+        EXPECT_EQ(w.Label1->text(), "Your go...") << "the status is written before the pointer";
+        const Words& said = play.spoken.saidSoFar();
+        saidInside.insert(saidInside.end(), said.begin(), said.end());
+    });
+    ASSERT_TRUE(play.toTurn());
+    ASSERT_GT(pointerChanges, 0);
+    EXPECT_EQ(saidInside, Words{}) << "said inside the handler";
+    EXPECT_EQ(play.spoken.take(), Words{"Your go..."});
+}
+
+// The screen reader reads a notification's name a little after it has appeared, so the words
+// said before must not be renamed by the next ones, even said at once.
+TEST(Announcements, EachAnnouncementLeavesTheOnesBeforeItNamed) {
+    AnnouncedGame play({0, 1, 2, 3});
+    ASSERT_TRUE(play.rig.started);
+    key(Qt::Key_F2);
+    for (int level = 1; level <= 3; ++level) {
+        ASSERT_TRUE(play.toTurn());
+        play.spoken.take();
+        play.answer();
+    }
+    ASSERT_TRUE(play.toTurn());
+    ASSERT_EQ(play.spoken.take(), (Words{"Red", "Blue", "Yellow", "Green", "Your go..."}));
+    auto sorted = [](Words words) {
+        std::sort(words.begin(), words.end());
+        return words;
+    };
+    const Words flashes = sorted({"Red", "Blue", "Yellow", "Green"});
+    const Words besideTheTurn = sorted(play.spoken.namedBeside("Your go..."));
+    EXPECT_TRUE(
+        std::includes(besideTheTurn.begin(), besideTheTurn.end(), flashes.begin(), flashes.end()))
+        << "a flash was renamed before the turn was said";
+
+    key(Qt::Key_Down);
+    const std::string score = "No!!  You scored 3. Try again to repeat the sequence.";
+    ASSERT_EQ(play.spoken.take(), (Words{score, "Getting better."}));
+    const Words beside = play.spoken.namedBeside("Getting better.");
+    EXPECT_NE(std::find(beside.begin(), beside.end(), score), beside.end())
+        << "the score was renamed as the rating was said";
 }
 
 } // namespace

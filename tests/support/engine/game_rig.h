@@ -3,6 +3,7 @@
 #include "fake_board_view.h"
 #include "game.h"
 #include "manual_clock.h"
+#include "recording_events.h"
 #include "recording_sound.h"
 
 #include <memory>
@@ -23,7 +24,7 @@ inline constexpr const char* rigPuffFile = "/opt/korvelin/puff.wav";
 struct GameRig {
     explicit GameRig(std::unique_ptr<RandomSource> source = std::make_unique<MersenneRandom>(),
                      std::uint64_t seed = 1)
-        : random(std::move(source)), game(view, sound, clock, *random, rigDirectory) {
+        : random(std::move(source)), game(view, events, sound, clock, *random, rigDirectory) {
         game.setStartupIntervals();
         game.prepare(seed);
         view.onSpeedChanged = [this] { game.speed_Change(); };
@@ -48,6 +49,7 @@ struct GameRig {
 
     ManualClock clock;
     FakeBoardView view{[this] { return clock.now(); }};
+    RecordingEvents events{[this] { return clock.now(); }};
     RecordingSound sound{[this] { return clock.now(); }};
     std::unique_ptr<RandomSource> random;
     Game game;
