@@ -13,13 +13,40 @@ int roundHalfEven(std::uint64_t numerator, std::uint64_t denominator) {
     return static_cast<int>(quotient);
 }
 
-// 1050 / S × 2 with S = scaled / 10^digits. The speed lies in [1, 20] with at most 15 fraction
-// digits, so 2100 × 10^15 is the largest numerator and fits in 64 bits.
-int flashInterval(Speed speed) {
-    std::uint64_t numerator = 2100;
-    for (int i = 0; i < speed.fractionDigits; ++i)
-        numerator *= 10;
-    return roundHalfEven(numerator, speed.scaled);
+// How multiple × S compares with target, exactly, for the decimal speed S: below, equal or
+// above as -1, 0 or 1. The fraction is multiplied digit by digit from its last, so a speed of
+// any length is taken as it was typed.
+int compareMultiple(const Speed& speed, std::uint64_t multiple, std::uint64_t target) {
+    std::uint64_t carry = 0;
+    bool fractionLeft = false;
+    for (auto digit = speed.fraction.rbegin(); digit != speed.fraction.rend(); ++digit) {
+        const std::uint64_t product = static_cast<std::uint64_t>(*digit - '0') * multiple + carry;
+        fractionLeft = fractionLeft || product % 10 != 0;
+        carry = product / 10;
+    }
+    std::uint64_t whole = 0;
+    for (const char digit : speed.whole)
+        whole = whole * 10 + static_cast<std::uint64_t>(digit - '0');
+    const std::uint64_t wholePart = whole * multiple + carry;
+    if (wholePart != target)
+        return wholePart < target ? -1 : 1;
+    return fractionLeft ? 1 : 0;
+}
+
+// round(1050 / S × 2), halves to the even neighbour. For S in [1, 20] the flash interval n lies
+// in [105, 2100]; it is the least n with 2100 / S <= n + 1/2, that is (2n + 1) × S >= 4200.
+int flashInterval(const Speed& speed) {
+    std::uint64_t low = 105;
+    std::uint64_t high = 2100;
+    while (low < high) {
+        const std::uint64_t middle = (low + high) / 2;
+        if (compareMultiple(speed, 2 * middle + 1, 4200) >= 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    const bool halfway = compareMultiple(speed, 2 * low + 1, 4200) == 0;
+    return static_cast<int>(halfway && low % 2 == 1 ? low + 1 : low);
 }
 
 std::uint64_t unsignedOf(int value) {
@@ -28,7 +55,7 @@ std::uint64_t unsignedOf(int value) {
 
 } // namespace
 
-Intervals startupIntervals(Speed speed) {
+Intervals startupIntervals(const Speed& speed) {
     Intervals set;
     set.timer1 = flashInterval(speed);
     set.timer2 = roundHalfEven(unsignedOf(set.timer1), 4);
@@ -39,7 +66,7 @@ Intervals startupIntervals(Speed speed) {
     return set;
 }
 
-Intervals changeIntervals(Speed speed) {
+Intervals changeIntervals(const Speed& speed) {
     Intervals set;
     set.timer1 = flashInterval(speed);
     set.timer2 = roundHalfEven(unsignedOf(set.timer1), 2);

@@ -18,6 +18,6 @@ struct Intervals {
 inline constexpr Intervals creationIntervals{700, 350, 350, 30, 30, 1750};
 
 // The set applied once when the window loads.
-Intervals startupIntervals(Speed speed);
+Intervals startupIntervals(const Speed& speed);
 // The set applied after every change of the speed text; it differs from the start-up set.
-Intervals changeIntervals(Speed speed);
+Intervals changeIntervals(const Speed& speed);

@@ -4,20 +4,11 @@
 
 namespace {
 
-constexpr std::size_t maxDigitsPerSide = 15;
-
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::uint64_t digitsValue(std::string_view digits) {
-    std::uint64_t value = 0;
-    for (char c : digits)
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    return value;
 }
 
 } // namespace
@@ -45,21 +36,17 @@ SpeedReading readSpeed(std::string_view text) {
         return {SpeedReading::OutOfRange, {}};
     if (whole.empty() && fraction.empty())
         return {SpeedReading::Incomplete, {}};
-    if (whole.size() > maxDigitsPerSide || fraction.size() > maxDigitsPerSide)
-        return {SpeedReading::OutOfRange, {}};
 
+    while (!whole.empty() && whole.front() == '0')
+        whole.remove_prefix(1);
     while (!fraction.empty() && fraction.back() == '0')
         fraction.remove_suffix(1);
-    const std::uint64_t wholeValue = digitsValue(whole);
-    const bool belowOne = wholeValue == 0;
-    const bool aboveTwenty = wholeValue > 20 || (wholeValue == 20 && !fraction.empty());
+    // With no leading zero, the whole part compares as a number by its length first.
+    const bool belowOne = whole.empty();
+    const bool aboveTwenty =
+        whole.size() > 2 ||
+        (whole.size() == 2 && (whole > "20" || (whole == "20" && !fraction.empty())));
     if (negative || belowOne || aboveTwenty)
         return {SpeedReading::OutOfRange, {}};
-
-    // Both sides are small now: at most 20 and 15 digits, so the scaled value fits easily.
-    std::uint64_t scale = 1;
-    for (std::size_t i = 0; i < fraction.size(); ++i)
-        scale *= 10;
-    return {SpeedReading::Valid,
-            {wholeValue * scale + digitsValue(fraction), static_cast<int>(fraction.size())}};
+    return {SpeedReading::Valid, {std::string(whole), std::string(fraction)}};
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <cstdint>
+#include <string>
 #include <string_view>
 
-// A speed read exactly from its decimal text: the value is scaled / 10^fractionDigits.
+// A speed read exactly from its decimal text, whatever its length: the digits before the point
+// with no leading zero, and those after it with no trailing zero. The value lies in [1, 20].
 struct Speed {
-    std::uint64_t scaled = 5;
-    int fractionDigits = 0;
+    std::string whole = "5";
+    std::string fraction;
 };
 
 struct SpeedReading {

@@ -39,18 +39,22 @@ TEST_P(SpeedChange, TypedSpeedSetsTheChangeIntervals) {
 
 // Halves go to the even neighbour, computed on the exact decimal value: 2100 / 2.24 is
 // exactly 937.5, which a double would see as 937.49...
-INSTANTIATE_TEST_SUITE_P(Table, SpeedChange,
-                         testing::Values(SpeedCase{"10", "210 105 105 9 9 735"},
-                                         SpeedCase{"13", "162 81 81 7 7 567"},
-                                         SpeedCase{"20", "105 52 52 4 4 368"},
-                                         SpeedCase{"2.5", "840 420 420 35 35 2940"},
-                                         SpeedCase{"1", "2100 1050 1050 88 88 7350"},
-                                         SpeedCase{"8", "262 131 131 11 11 917"},
-                                         SpeedCase{"4.8", "438 219 219 18 18 1533"},
-                                         SpeedCase{"2.24", "938 469 469 39 39 3283"},
-                                         SpeedCase{"4,8", "438 219 219 18 18 1533"},
-                                         SpeedCase{" +12. ", "175 88 88 7 7 612"},
-                                         SpeedCase{"19.999999999999999", "105 52 52 4 4 368"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpeedChange,
+    testing::Values(
+        SpeedCase{"10", "210 105 105 9 9 735"}, SpeedCase{"13", "162 81 81 7 7 567"},
+        SpeedCase{"20", "105 52 52 4 4 368"}, SpeedCase{"2.5", "840 420 420 35 35 2940"},
+        SpeedCase{"1", "2100 1050 1050 88 88 7350"}, SpeedCase{"8", "262 131 131 11 11 917"},
+        SpeedCase{"4.8", "438 219 219 18 18 1533"}, SpeedCase{"2.24", "938 469 469 39 39 3283"},
+        SpeedCase{"4,8", "438 219 219 18 18 1533"}, SpeedCase{" +12. ", "175 88 88 7 7 612"},
+        SpeedCase{"19.999999999999999", "105 52 52 4 4 368"},
+        SpeedCase{"1.0000000000000000", "2100 1050 1050 88 88 7350"},
+        SpeedCase{"12.0000000000000000", "175 88 88 7 7 612"},
+        SpeedCase{"0000000000000000012", "175 88 88 7 7 612"},
+        // 4200 / 211 lies between these two, where 2100 / S
+        // is exactly 105.5: only their 24th digit tells.
+        SpeedCase{"19.90521327014218009478673", "105 52 52 4 4 368"},
+        SpeedCase{"19.90521327014218009478672", "106 53 53 4 4 371"}));
 
 // Text that is not a speed from 1 to 20 is replaced by "5", and the replacement sets the
 // intervals of speed 5 as a typed 5 would.
@@ -68,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SpeedReplaced,
                          testing::Values("25", "0", "0.5", "0.9", "20.1", "20.000000000000001",
                                          "-5", "-0", "abc", "1e3", "nan", "inf", "0x10", "5 5",
                                          "1.2.3", "\xef\xbc\x95", "1234567890123456",
-                                         "1.0000000000000000", "5\n", "++5"));
+                                         "20.0000000000000000000001", "00000000000000000021", "5\n",
+                                         "++5"));
 
 // While the text is empty or only the start of a number, the player is still typing.
 class SpeedIncomplete : public testing::TestWithParam<std::string> {};
@@ -95,8 +100,8 @@ TEST(Speed, EachDigitTypedAppliesItsValue) {
 TEST(Speed, ReadingKeepsTheExactDecimalValue) {
     const SpeedReading reading = readSpeed("007.2500");
     ASSERT_EQ(reading.kind, SpeedReading::Valid);
-    EXPECT_EQ(reading.speed.scaled, 725u);
-    EXPECT_EQ(reading.speed.fractionDigits, 2);
+    EXPECT_EQ(reading.speed.whole, "7");
+    EXPECT_EQ(reading.speed.fraction, "25");
 }
 
 TEST(Speed, TypingDuringTheTurnPostponesTheTimeOut) {
@@ -108,7 +113,7 @@ TEST(Speed, TypingDuringTheTurnPostponesTheTimeOut) {
     rig.view.type("6");
     const std::int64_t typed = rig.clock.now();
     rig.clock.runUntil([&] { return !rig.game.inputOpen(); }, 100'000);
-    EXPECT_EQ(rig.clock.now(), typed + changeIntervals({6, 0}).timer6);
+    EXPECT_EQ(rig.clock.now(), typed + changeIntervals({"6", ""}).timer6);
     EXPECT_GT(rig.clock.now(), opened + 1040);
 }
 

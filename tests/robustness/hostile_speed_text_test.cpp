@@ -157,9 +157,10 @@ const std::vector<HostileText>& hostileTexts() {
         {"NumberInBlanks", "  12.5  ", "  12.5  ", 168},
         {"CommaNumberAfterATab", "\t2,5", "\t2,5", 840},
         {"FifteenWholeDigits", "000000000000012", "000000000000012", 175},
-        {"SixteenWholeDigits", "0000000000000012", "5", five},
+        {"SixteenWholeDigits", "0000000000000012", "0000000000000012", 175},
         {"FifteenFractionDigits", "1.000000000000001", "1.000000000000001", 2100},
-        {"SixteenFractionDigits", "1.0000000000000001", "5", five},
+        {"SixteenFractionDigits", "1.0000000000000001", "1.0000000000000001", 2100},
+        {"ThousandWholeDigits", QString(998, u'0') + "12", QString(998, u'0') + "12", 175},
         {"TwentyExactly", "20.000000000000000", "20.000000000000000", 105},
         {"JustAboveTwenty", "20.000000000000001", "5", five},
     };

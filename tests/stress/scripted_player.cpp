@@ -347,7 +347,7 @@ void ScriptedPlayer::playGame() {
     if (!startedByRestart) {
         // At the box's first "5", or the "5" that replaced a text out of range, the games would
         // be slow: the player speeds up first, with one of the first four texts, all fast ones.
-        if (fixedSpeed.empty() && speedIntervals.timer1 > changeIntervals({15, 0}).timer1)
+        if (fixedSpeed.empty() && speedIntervals.timer1 > changeIntervals({"15", ""}).timer1)
             typeSpeed(speedTexts[static_cast<std::size_t>(below(4))]);
         else if (fixedSpeed.empty() && chance(30))
             typeSpeed(speedTexts[static_cast<std::size_t>(below(speedTexts.size()))]);
