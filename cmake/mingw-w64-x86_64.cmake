@@ -1,6 +1,7 @@
 # Cross-builds for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64-posix); the
 # posix flavour gives std::thread and std::mutex through winpthreads. scripts/windows-engine
-# uses it for the engine and its tests and runs them under Wine.
+# uses it for the engine and its tests and runs them under Wine; scripts/windows-qt builds Qt
+# with it and keeps a copy beside that Qt, which Qt's own toolchain file loads.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
