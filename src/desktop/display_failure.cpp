@@ -37,11 +37,13 @@ QString displayOf(const QString& platform, const DisplayNames& names) {
 
 namespace {
 
-// Qt's words: the first line of each message it wrote, in order.
+// Qt's words: the first line of each warning it wrote, in order; the program's own are not
+// Qt's account of the failure.
 QString qtWords(const std::vector<HeldMessage>& held, const QString& last = {}) {
     QStringList lines;
     for (const HeldMessage& message : held)
-        if (message.type != QtDebugMsg && message.type != QtInfoMsg)
+        if (message.type != QtDebugMsg && message.type != QtInfoMsg &&
+            !message.category.startsWith("korvelin."))
             lines << message.text.section(QLatin1Char('\n'), 0, 0).trimmed();
     if (!last.isEmpty())
         lines << last.section(QLatin1Char('\n'), 0, 0).trimmed();

@@ -88,12 +88,12 @@ DisplayWatch::~DisplayWatch() {
 
 void DisplayWatch::started() {
     const QString startedOn = QGuiApplication::platformName();
-    if (const auto line =
-            screenlessStart(startedOn, names, int(QGuiApplication::screens().size()), held))
-        leave(*line);
     std::vector<HeldMessage> out;
     {
         const std::lock_guard lock(guard);
+        if (const auto line =
+                screenlessStart(startedOn, names, int(QGuiApplication::screens().size()), held))
+            leave(*line);
         platform = startedOn;
 #if defined(KORVELIN_XCB)
         if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())

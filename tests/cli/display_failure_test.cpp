@@ -82,11 +82,13 @@ std::vector<Start> starts() {
          {},
          "Could not find DRM device!",
          R"(the Qt platform plugin "eglfs" did not start (Qt: Could not find DRM device!))"},
-        // Detail is not Qt's account of the failure.
+        // Neither detail nor the program's own warnings are Qt's account of the failure.
         {"DetailLeftOut",
          {"minimalegl"},
          onSeven,
-         {{QtDebugMsg, "qt.qpa.plugin", "Attempting to load"}, {QtInfoMsg, "qt", "info"}},
+         {{QtDebugMsg, "qt.qpa.plugin", "Attempting to load"},
+          {QtInfoMsg, "qt", "info"},
+          {QtWarningMsg, "korvelin.display", "the program's own"}},
          "EGL error\nmore",
          R"(the Qt platform plugin "minimalegl" did not start (Qt: EGL error))"},
     };
