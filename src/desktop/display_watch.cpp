@@ -1,23 +1,26 @@
 #include "display_watch.h"
 
 #include "diagnostics.h"
+#include "display_log.h"
 
-#include <QRegularExpression>
-#include <QStringList>
+#include <QFile>
+#include <QGuiApplication>
 
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+
+#if defined(KORVELIN_XCB)
+#include <xcb/xcb.h>
+#endif
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace {
-
-// What Qt 6 says, in these words, when it gives up on a display.
-constexpr char pluginFailure[] = R"re(^Could not (find|load) the Qt platform plugin "(.*)" in )re";
-constexpr char xConnectFailure[] = "could not connect to display";
-constexpr char waylandConnectFailure[] = "Failed to create wl_display";
-constexpr char pluginList[] = R"(Available platform plugins are: ([^\n]*)\.)";
-constexpr char xLost[] = "The X11 connection broke";
-constexpr char waylandLost[] = "The Wayland connection";
 
 // A display name comes from the environment or the command line: shown as it is, a control
 // character in it would reach the terminal.
@@ -32,19 +35,48 @@ QString printable(const QString& text) {
     return shown;
 }
 
+// Whether the Wayland compositor has gone: its socket, as the client library finds it, no
+// longer takes a connection. Unknown (a socket handed over in WAYLAND_SOCKET) counts as there.
+bool compositorGone(const QString& display) {
+#if defined(Q_OS_UNIX)
+    if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
+        return false;
+    const QString path = display.startsWith(QLatin1Char('/'))
+                             ? display
+                             : qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + display;
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (probe < 0)
+        return false;
+    const bool refused =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        (errno == ECONNREFUSED || errno == ENOENT);
+    ::close(probe);
+    return refused;
+#else
+    (void)display;
+    return false;
+#endif
+}
+
 } // namespace
 
-DisplayWatch::DisplayWatch(int argc, char** argv)
-    : xDisplay(qEnvironmentVariable("DISPLAY")),
-      waylandDisplay(qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"))) {
-    // As Qt's X platform reads it: the last -display (or --display) wins over DISPLAY.
-    for (int i = 1; i < argc - 1; ++i) {
-        const char* argument = argv[i];
-        if (std::strncmp(argument, "--", 2) == 0)
-            ++argument;
-        if (std::strcmp(argument, "-display") == 0)
-            xDisplay = QString::fromLocal8Bit(argv[++i]);
-    }
+DisplayWatch::DisplayWatch(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    tried = platformsTried(
+        {arguments, qgetenv("QT_QPA_PLATFORM"), qEnvironmentVariableIsSet("DISPLAY"),
+         qEnvironmentVariableIsSet("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE") == "wayland"});
+    names = displayNames(arguments, qEnvironmentVariable("DISPLAY"),
+                         qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+                             ? std::optional(qEnvironmentVariable("WAYLAND_DISPLAY"))
+                             : std::nullopt);
     active = this;
     previous = qInstallMessageHandler(handle);
 }
@@ -55,72 +87,57 @@ DisplayWatch::~DisplayWatch() {
 }
 
 void DisplayWatch::started() {
-    std::vector<Message> out;
+    const QString startedOn = QGuiApplication::platformName();
+    std::vector<HeldMessage> out;
     {
         const std::lock_guard lock(guard);
+        if (const auto line =
+                screenlessStart(startedOn, names, int(QGuiApplication::screens().size()), held))
+            leave(*line);
+        platform = startedOn;
+#if defined(KORVELIN_XCB)
+        if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            xConnection = x11->connection();
+#endif
         starting = false;
         out.swap(held);
     }
-    for (const Message& message : out)
+    for (const HeldMessage& message : out)
         previous(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.data()),
                  message.text);
+    qCDebug(displayLog).noquote() << "started on" << displayOf(startedOn, names)
+                                  << QStringLiteral("(Qt platform plugin \"%1\")").arg(startedOn);
+}
+
+// The program's own look at the connection: the X one says whether it has failed; the
+// compositor is asked only when Qt is about to end the program anyway.
+bool DisplayWatch::connectionBroken(QtMsgType type) const {
+#if defined(KORVELIN_XCB)
+    if (xConnection)
+        return xcb_connection_has_error(static_cast<xcb_connection_t*>(xConnection)) != 0;
+#endif
+    if (type == QtFatalMsg && platform.startsWith(QLatin1String("wayland")))
+        return compositorGone(names.wayland);
+    return false;
 }
 
 void DisplayWatch::handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (!active)
         return;
     DisplayWatch& watch = *active;
-    if (text.startsWith(QLatin1String(xLost)))
-        leave(QStringLiteral("lost the connection to the X display %1").arg(watch.xDisplay));
-    if (text.startsWith(QLatin1String(waylandLost)))
-        leave(QStringLiteral("lost the connection to the Wayland display %1")
-                  .arg(watch.waylandDisplay));
     {
         const std::lock_guard lock(watch.guard);
         if (watch.starting) {
             if (type == QtFatalMsg)
-                leave(watch.whyNotStarted(text));
+                leave(startFailure(watch.tried, watch.names, watch.held, text));
             watch.held.push_back({type, QByteArray(context.category), text});
             return;
         }
     }
+    if (const auto line =
+            runFailure(watch.platform, watch.names, text, watch.connectionBroken(type)))
+        leave(*line);
     watch.previous(type, context, text);
-}
-
-// Qt's account of each platform plugin it tried, in the order it tried them, in one line.
-QString DisplayWatch::whyNotStarted(const QString& fatal) const {
-    // The X display as Qt names it when it cannot connect, empty when there was none to try.
-    std::optional<QString> xRefused;
-    bool waylandRefused = false;
-    QStringList reasons;
-    for (const Message& message : held) {
-        if (message.text.startsWith(QLatin1String(xConnectFailure)))
-            xRefused = message.text.mid(int(std::strlen(xConnectFailure))).trimmed();
-        else if (message.text.startsWith(QLatin1String(waylandConnectFailure)))
-            waylandRefused = true;
-        const auto failed = QRegularExpression(QLatin1String(pluginFailure)).match(message.text);
-        if (!failed.hasMatch())
-            continue;
-        const QString plugin = failed.captured(2);
-        if (failed.captured(1) == QLatin1String("find")) {
-            QString reason = QStringLiteral("there is no Qt platform plugin \"%1\"").arg(plugin);
-            const auto list = QRegularExpression(QLatin1String(pluginList)).match(fatal);
-            if (list.hasMatch())
-                reason += QStringLiteral(" (there are: %1)").arg(list.captured(1));
-            reasons << reason;
-        } else if (plugin == QLatin1String("xcb") && xRefused) {
-            reasons << (xRefused->isEmpty()
-                            ? QStringLiteral("cannot open an X display: DISPLAY is not set")
-                            : QStringLiteral("cannot open the X display %1").arg(*xRefused));
-        } else if (plugin.startsWith(QLatin1String("wayland")) && waylandRefused) {
-            reasons << QStringLiteral("cannot open the Wayland display %1").arg(waylandDisplay);
-        } else {
-            reasons << QStringLiteral("the Qt platform plugin \"%1\" did not start").arg(plugin);
-        }
-    }
-    if (reasons.isEmpty())
-        return QStringLiteral("the display did not start: %1").arg(fatal.section('\n', 0, 0));
-    return reasons.join(QLatin1String("; "));
 }
 
 void DisplayWatch::leave(const QString& line) {

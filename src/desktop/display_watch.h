@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QByteArray>
+#include "display_failure.h"
+
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <mutex>
@@ -13,7 +15,7 @@
 // ends the program at once with one line on stderr naming the display, and status 1.
 //
 // Qt still chooses the platform and the display (its options, its environment variables, its
-// fallbacks, its plugin paths): the watch only rewords what Qt says once it has failed, so it
+// fallbacks, its plugin paths): the watch only tells what Qt tried once it has failed, so it
 // can never turn away a display that Qt would have opened.
 class DisplayWatch {
 public:
@@ -24,26 +26,23 @@ public:
     DisplayWatch(const DisplayWatch&) = delete;
     DisplayWatch& operator=(const DisplayWatch&) = delete;
 
-    // QApplication is up: what was held back goes out as usual, and the watch stays for a
-    // display lost later.
+    // QApplication is up: a platform without a screen ends the program; otherwise what was
+    // held back goes out as usual, and the watch stays for a display lost later.
     void started();
 
 private:
-    struct Message {
-        QtMsgType type;
-        QByteArray category;
-        QString text;
-    };
-
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text);
-    QString whyNotStarted(const QString& fatal) const;
+    bool connectionBroken(QtMsgType type) const;
     [[noreturn]] static void leave(const QString& line);
 
     static inline DisplayWatch* active = nullptr;
     QtMessageHandler previous = nullptr;
-    QString xDisplay;
-    QString waylandDisplay;
+    QStringList tried;
+    DisplayNames names;
     std::mutex guard;
     bool starting = true;
-    std::vector<Message> held;
+    std::vector<HeldMessage> held;
+    // Set by started(), before any message is passed on.
+    QString platform;
+    void* xConnection = nullptr;
 };

@@ -24,6 +24,10 @@ constexpr quint16 tagPcm = 0x0001;
 constexpr quint16 tagFloat = 0x0003;
 constexpr quint16 tagExtensible = 0xFFFE;
 
+// What writers that cannot seek back leave in a size they did not know: most, all bits set;
+// SoX, its own mark; some, nothing.
+constexpr std::array<quint32, 3> unknownSizes{0xFFFFFFFF, 0x7FFFF000, 0};
+
 constexpr quint32 minSampleRate = 8000;
 constexpr quint32 maxSampleRate = 192000;
 
@@ -326,17 +330,9 @@ WavFile WavFile::parse(QByteArrayView bytes) {
         return failure(QStringLiteral("the file is empty"));
     if (bytes.size() < 12 || bytes.first(4) != "RIFF" || bytes.sliced(8, 4) != "WAVE")
         return failure(QStringLiteral("it is not a WAV file"));
-    const quint32 riffSize = u32(bytes, 4);
-    if (riffSize < 4)
-        return failure(QStringLiteral("its RIFF header states a size of %1 bytes").arg(riffSize));
-    if (riffSize > quint64(bytes.size() - 8))
-        return failure(
-            QStringLiteral("the file is truncated: its header promises %1 bytes, the file holds %2")
-                .arg(quint64(riffSize) + 8)
-                .arg(bytes.size()));
-
-    // Bytes after the RIFF chunk are not part of the file's sound.
-    const QByteArrayView body = bytes.sliced(12, riffSize - 4);
+    // The RIFF size is not trusted either way: a writer to a pipe cannot fill it in, and others
+    // get it wrong. Each chunk is bounded instead by what remains of the file where it starts.
+    const QByteArrayView body = bytes.sliced(12);
     std::optional<Fmt> fmt;
     qsizetype at = 0;
     while (at < body.size()) {
@@ -345,13 +341,17 @@ WavFile WavFile::parse(QByteArrayView bytes) {
         const QByteArrayView id = body.sliced(at, 4);
         const quint32 size = u32(body, at + 4);
         at += 8;
-        if (size > quint64(body.size() - at))
+        // A data chunk whose size was never filled in (as a writer to a pipe leaves it) runs
+        // to the end of the file.
+        const bool toTheEnd =
+            id == "data" && std::ranges::find(unknownSizes, size) != unknownSizes.end();
+        if (!toTheEnd && size > quint64(body.size() - at))
             return failure(QStringLiteral("the file is truncated: its '%1' chunk promises %2 "
                                           "bytes, only %3 remain")
                                .arg(escaped(id))
                                .arg(size)
                                .arg(body.size() - at));
-        const QByteArrayView chunk = body.sliced(at, size);
+        const QByteArrayView chunk = toTheEnd ? body.sliced(at) : body.sliced(at, size);
         if (id == "fmt " && !fmt) {
             QString problem;
             fmt = readFmt(chunk, problem);
@@ -360,13 +360,13 @@ WavFile WavFile::parse(QByteArrayView bytes) {
         } else if (id == "data") {
             if (!fmt)
                 return failure(QStringLiteral("its data chunk comes before the fmt chunk"));
-            if (chunk.isEmpty())
+            // A last frame cut off is left out: the whole frames before it play.
+            const qsizetype whole = chunk.size() - chunk.size() % fmt->blockAlign;
+            if (whole == 0)
                 return failure(QStringLiteral("it holds no samples"));
-            if (chunk.size() % fmt->blockAlign != 0)
-                return failure(QStringLiteral("its data chunk ends inside a frame"));
             WavFile file;
             file.pcmFormat = pcmFormatOf(*fmt);
-            file.pcm = decode(*fmt, chunk);
+            file.pcm = decode(*fmt, chunk.first(whole));
             return file;
         }
         // Chunks of odd size are followed by a pad byte; the last one may lack it.

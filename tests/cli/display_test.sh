@@ -63,6 +63,7 @@ failures_at_start=(
     "no such platform on the command line|DISPLAY=$nowhere|-platform junk|plugin \"junk\""
     "no such platform in QT_QPA_PLATFORM|QT_QPA_PLATFORM=junk||plugin \"junk\""
     "a bogus WAYLAND_DISPLAY, DISPLAY unset|WAYLAND_DISPLAY=bogus||Wayland display bogus.*X display"
+    "a platform that starts without a screen|QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb||^korvelin: the Qt platform plugin \"linuxfb\" has no screen \\(Qt: .*\\)\$"
 )
 for row in "${failures_at_start[@]}"; do
     IFS='|' read -r what environment arguments pattern <<<"$row"
@@ -72,14 +73,35 @@ for row in "${failures_at_start[@]}"; do
     check_one_line "$what" $? "$work/err" "$pattern"
 done
 
-# Qt's own display option, with DISPLAY unset: the window shows on the display it names.
+# Qt's own display option, either spelling, with DISPLAY unset or empty: the window shows on the
+# display it names, and the detail, when asked for, says so.
 start_xvfb
 screen=$xvfb_display
-"${clean[@]}" timeout 20 "$program" -display "$screen" >/dev/null 2>"$work/err" &
-game=$!
-[ -n "$(wait_for_window "$screen")" ] || fail "-display $screen showed no window there"
-kill "$game" 2>/dev/null
-wait "$game"
+for option in -display --display; do
+    for display in unset empty; do
+        environment=()
+        [ "$display" = empty ] && environment=(DISPLAY=)
+        "${clean[@]}" ${environment[@]+"${environment[@]}"} QT_LOGGING_RULES="korvelin.display.debug=true" \
+            timeout 20 "$program" "$option" "$screen" >/dev/null 2>"$work/err" &
+        game=$!
+        [ -n "$(wait_for_window "$screen")" ] ||
+            fail "$option $screen with DISPLAY $display showed no window there: $(cat "$work/err")"
+        kill "$game" 2>/dev/null
+        wait "$game"
+        grep -qx "korvelin.display: started on the X display $screen (Qt platform plugin \"xcb\")" \
+            "$work/err" || fail "$option $screen: the detail does not name it: $(cat "$work/err")"
+    done
+done
+
+# The last display option wins over a live DISPLAY, and the line names exactly the one it gave.
+for arguments in "--display $nowhere" "-display $screen --display $nowhere" \
+    "--display $screen -display $nowhere"; do
+    # shellcheck disable=SC2086
+    run_in_cores "${clean[@]}" DISPLAY="$screen" timeout 10 "$program" $arguments \
+        >/dev/null 2>"$work/err"
+    check_one_line "$arguments over a live DISPLAY" $? "$work/err" \
+        "^korvelin: cannot open the X display $nowhere\$"
+done
 
 start_pulseaudio
 

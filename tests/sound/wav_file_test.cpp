@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,6 +81,17 @@ const wav::Layout plain = layout(1, 1, 44100, 16);
 const QByteArray plainFmt = wav::fmtChunk(plain);
 const QByteArray plainData = wav::chunk("data", wav::encode(plain, someSamples));
 
+// The file with the 32-bit size at the given offset replaced.
+QByteArray withSize(QByteArray file, qsizetype at, quint32 size) {
+    for (int i = 0; i < 4; ++i)
+        file[at + i] = char(size >> (8 * i) & 0xFF);
+    return file;
+}
+
+// Where the sizes sit in a file of plainFmt and then data.
+constexpr qsizetype riffSizeAt = 4;
+constexpr qsizetype dataSizeAt = 12 + 24 + 4;
+
 std::vector<Playable> playables() {
     std::vector<Playable> files;
     const auto add = [&](const char* name, const wav::Layout& l, PcmFormat::Sample f) {
@@ -117,6 +130,35 @@ std::vector<Playable> playables() {
                      44100,
                      1,
                      {0.5, 0.0, -0.25}});
+    // What writers leave when they do not know a size: a writer to a pipe cannot go back to fill
+    // them in, so the data runs to the end of the file, and other writers get the RIFF size
+    // wrong either way.
+    const QByteArray good = wav::file(plain, someSamples);
+    const auto sizes = [&](const char* name, quint32 riffSize, quint32 dataSize,
+                           const QByteArray& after = {}) {
+        files.push_back(
+            {name, withSize(withSize(good, riffSizeAt, riffSize), dataSizeAt, dataSize) + after,
+             PcmFormat::Sample::Int16, 44100, 1, someSamples});
+    };
+    sizes("StreamedToAPipe", 0xFFFFFFFF, 0xFFFFFFFF);
+    sizes("StreamedBySox", 0x7FFFF024, 0x7FFFF000);
+    sizes("DataSizeZero", 0, 0);
+    sizes("RiffSizeLargerThanTheFile", quint32(good.size()) + 1000, quint32(good.size()) - 44);
+    sizes("RiffSizeSmallerThanTheFile", 4, quint32(good.size()) - 44);
+    sizes("RiffSizeSmallerThanItsHeader", 2, quint32(good.size()) - 44);
+    // A last frame cut off: the whole frames before it play, streamed or not.
+    sizes("StreamedWithALastFrameCutOff", 0xFFFFFFFF, 0xFFFFFFFF, "x");
+    const wav::Layout stereo24 = layout(1, 2, 48000, 24);
+    files.push_back({"LastFrameCutOff",
+                     wav::riff(wav::fmtChunk(stereo24) +
+                               wav::chunk("data", wav::encode(stereo24, someSamples) + "abcd")),
+                     PcmFormat::Sample::Int32, 48000, 2, someSamples});
+    files.push_back({"OnlyFrameCutOff",
+                     wav::riff(plainFmt + wav::chunk("data", "abc")),
+                     PcmFormat::Sample::Int16,
+                     44100,
+                     1,
+                     {qint16(0x6261) / 32768.0}});
     // An 18-byte fmt chunk, as some writers make, with an empty extension.
     QByteArray longFmt = plainFmt.sliced(8) + QByteArray(2, '\0');
     files.push_back({"LongFmtChunk", wav::riff(wav::chunk("fmt ", longFmt) + plainData),
@@ -174,33 +216,43 @@ QByteArray promisingChunk(QByteArrayView id) {
 
 std::vector<Refused> refusals() {
     const QByteArray good = wav::file(plain, someSamples);
-    QByteArray hugeChunk = wav::riff(plainFmt + wav::chunk("data", "ab"));
-    hugeChunk.replace(hugeChunk.size() - 6, 4, "\xFF\xFF\xFF\xFF");
+    const QByteArray hugeChunk =
+        withSize(wav::riff(plainFmt + wav::chunk("data", "ab")), dataSizeAt, 0xFFFFFFFE);
+    // Sizes within the file's size that run past its end from where their chunks start.
+    const QByteArray dataPastTheEnd = withSize(good, dataSizeAt, quint32(good.size()) - 20);
+    const QByteArray listPastTheEnd =
+        withSize(wav::riff(plainFmt + wav::chunk("LIST", QByteArray(10, 'i')) + plainData),
+                 dataSizeAt, quint32(good.size()) - 20);
     QByteArray badGuid = wav::fmtChunk(layout(1, 1, 44100, 16, true));
     badGuid[8 + 39] = 0x00;
-    QByteArray shortRiff = good;
-    shortRiff.replace(4, 4, QByteArray("\x02\x00\x00\x00", 4));
     return {
         {"Empty", {}, "the file is empty"},
         {"Text", "This is not a sound.\n", "it is not a WAV file"},
         {"ShorterThanAnyHeader", "RIFF\x04\0\0\0WAV", "it is not a WAV file"},
         {"RiffOfAnotherKind", wav::riff({}).replace(8, 4, "AVI "), "it is not a WAV file"},
         {"HeaderOnly", good.first(44),
-         "the file is truncated: its header promises 60 bytes, the file holds 44"},
+         "the file is truncated: its 'data' chunk promises 16 bytes, only 0 remain"},
         {"CutInTheData", good.first(50),
-         "the file is truncated: its header promises 60 bytes, the file holds 50"},
+         "the file is truncated: its 'data' chunk promises 16 bytes, only 6 remain"},
         {"DataChunkLongerThanTheFile", hugeChunk,
-         "the file is truncated: its 'data' chunk promises 4294967295 bytes, only 2 remain"},
+         "the file is truncated: its 'data' chunk promises 4294967294 bytes, only 2 remain"},
+        {"DataChunkRunningPastTheEnd", dataPastTheEnd,
+         "the file is truncated: its 'data' chunk promises 40 bytes, only 16 remain"},
+        {"OtherChunkRunningPastTheEnd", listPastTheEnd,
+         "the file is truncated: its 'LIST' chunk promises 40 bytes, only 34 remain"},
         {"CutInAChunkHeader", wav::riff("fmt "), "the file is truncated inside a chunk header"},
-        {"RiffSizeTooSmall", shortRiff, "its RIFF header states a size of 2 bytes"},
         {"OnlyOtherChunks", wav::riff(wav::chunk("LIST", "info")), "it has no fmt chunk"},
         {"DataBeforeFmt", wav::riff(plainData + plainFmt),
          "its data chunk comes before the fmt chunk"},
         {"NoChunksAtAll", wav::riff({}), "it has no fmt chunk"},
         {"NoDataChunk", wav::riff(plainFmt + wav::chunk("LIST", "info")), "it has no data chunk"},
         {"EmptyData", wav::riff(plainFmt + wav::chunk("data", {})), "it holds no samples"},
-        {"PartialFrame", wav::riff(plainFmt + wav::chunk("data", "abc")),
-         "its data chunk ends inside a frame"},
+        {"LessThanAFrame",
+         wav::riff(wav::fmtChunk(layout(1, 2, 44100, 24)) + wav::chunk("data", "abcde")),
+         "it holds no samples"},
+        {"StreamedButEmpty",
+         withSize(wav::riff(plainFmt + wav::chunk("data", {})), dataSizeAt, 0xFFFFFFFF),
+         "it holds no samples"},
         {"ShortFmt", wav::riff(wav::chunk("fmt ", plainFmt.sliced(8, 14)) + plainData),
          "the fmt chunk is too short (14 bytes)"},
         {"MsAdpcm", withFmtField(0, 0x0002),
@@ -273,6 +325,29 @@ TEST_F(WavOnDisk, ReadsAGoodFile) {
     const WavFile file = WavFile::read(path("good.wav"));
     ASSERT_TRUE(file.isValid()) << file.error().toStdString();
     EXPECT_EQ(file.frameCount(), qint64(someSamples.size()));
+}
+
+// SoX streaming samples of a length it does not know into a pipe, as `... | sox -t raw ... - -t
+// wav - | ...` does, cannot go back to fill in the sizes: what it writes plays all the same.
+TEST_F(WavOnDisk, ReadsWhatSoxStreamsIntoAPipe) {
+    const QString sox = QStandardPaths::findExecutable(QStringLiteral("sox"));
+    if (sox.isEmpty())
+        GTEST_SKIP() << "sox is not installed (Debian package sox)";
+    const std::vector<double> samples = wav::tone(440, 50);
+    QProcess process;
+    process.start(sox, QString("-t raw -r 44100 -e signed -b 16 -c 1 - -t wav -").split(' '));
+    ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+    process.write(wav::encode(plain, samples));
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(10000)) << process.errorString().toStdString();
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QByteArray streamed = process.readAllStandardOutput();
+    ASSERT_NE(streamed.mid(40, 4), wav::file(plain, samples).mid(40, 4))
+        << "sox filled in the data size";
+    ASSERT_TRUE(write(path("streamed.wav"), streamed));
+    const WavFile file = WavFile::read(path("streamed.wav"));
+    ASSERT_TRUE(file.isValid()) << file.error().toStdString();
+    EXPECT_EQ(file.frameCount(), qint64(samples.size()));
 }
 
 TEST_F(WavOnDisk, SaysWhatIsWrongWithThePath) {
