@@ -1,12 +1,9 @@
 #include "command_line.h"
 
-#include "display_log.h"
-
 #include <QLoggingCategory>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(commandLineLog, "korvelin.commandline", QtWarningMsg)
@@ -21,13 +18,6 @@ int answer(const char* text, const char* what) {
     qCWarning(commandLineLog, "cannot write the %s to standard output: %s", what,
               std::strerror(errno));
     return 1;
-}
-
-// Qt takes its own options with one dash or two.
-bool isQtOption(const char* argument, const char* name) {
-    if (std::strncmp(argument, "--", 2) == 0)
-        ++argument;
-    return std::strcmp(argument, name) == 0;
 }
 
 } // namespace
@@ -46,26 +36,4 @@ std::optional<int> answerCommandLine(int argc, char** argv) {
                           "help");
     }
     return std::nullopt;
-}
-
-bool displayAvailable(int argc, char** argv) {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS) || defined(_WIN32) || defined(__APPLE__)
-    (void)argc;
-    (void)argv;
-    return true;
-#else
-    auto isSet = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY"))
-        return true;
-    // A platform or an X display named on the command line is Qt's to try.
-    for (int i = 1; i < argc - 1; ++i)
-        if (isQtOption(argv[i], "-platform") || isQtOption(argv[i], "-display"))
-            return true;
-    qCWarning(displayLog, "no display to show the game on (neither DISPLAY nor WAYLAND_DISPLAY "
-                          "is set); start it from a desktop session");
-    return false;
-#endif
 }

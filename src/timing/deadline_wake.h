@@ -1,17 +1,18 @@
 #pragma once
 
+#include "system_timer.h"
+
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
-class QSocketNotifier;
-
 // Calls back once at a moment on the steady clock. Qt 6.4 rounds each wait of the event loop up
 // to a whole millisecond, so a QTimer fires up to a millisecond late, and later still along a
-// chain of them; on Linux a timerfd wakes the event loop instead, within the kernel's wake-up
-// latency. Elsewhere, or if the kernel refuses a timerfd, a precise QTimer does the waking.
+// chain of them; the system's own timer wakes the event loop instead (a timerfd on Linux, a
+// high-resolution waitable timer on Windows), within the kernel's wake-up latency. Where the
+// system refuses one, a precise QTimer does the waking.
 class DeadlineWake {
 public:
     using Clock = std::chrono::steady_clock;
@@ -27,7 +28,6 @@ public:
 
 private:
     std::function<void()> onWake;
-    int descriptor = -1;
-    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<SystemTimer> systemTimer;
     QTimer fallback;
 };

@@ -81,7 +81,7 @@ Form1::Form1(const QString& programDirectory, TimerFactory& timers, RandomSource
              std::unique_ptr<SoundPlayer> sound)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint),
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       Command1(new QPushButton(QStringLiteral("Restart"), this)), Label1(new QLabel(this)),
       Label2(new QLabel(QStringLiteral("Speed (1 - 20)"), this)), speed(new QLineEdit(this)),
       Label4(new ClickLabel(QStringLiteral("Help"), this)), congrat(new QLabel(this)),

@@ -58,7 +58,8 @@ helpfrm* helpfrm::instance() {
 // program running while the help is open.
 helpfrm::helpfrm()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
       Text1(new QPlainTextEdit(this)), Command1(new QPushButton(QStringLiteral("Close"), this)),
       Label1(new QLabel(this)) {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -1,15 +1,12 @@
 #include "standard_streams.h"
 
-#if !defined(_WIN32)
 #include <cerrno>
 #include <initializer_list>
 
 #include <fcntl.h>
 #include <unistd.h>
-#endif
 
 void reopenClosedStandardStreams() {
-#if !defined(_WIN32)
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (fcntl(stream, F_GETFD) != -1 || errno != EBADF)
             continue;
@@ -18,5 +15,4 @@ void reopenClosedStandardStreams() {
         if (open("/dev/null", mode) == -1)
             return;
     }
-#endif
 }

@@ -1,0 +1,4 @@
+#include "session_bus.h"
+
+// Windows has no session bus for anything to start.
+void preventSessionBusAutolaunch() {}
