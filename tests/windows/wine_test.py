@@ -1,0 +1,378 @@
+"""The Windows program (build/windows/korvelin) under Wine, on a private X server with a window
+manager and a private sound server, read and driven from outside as a player meets it: the
+windows as openbox shows them, the pixels on the screen, the keys, and what the sound server
+plays. Usage: wine_test.py BUILD_DIR. Exits 0, 1, or 77 when Wine or a tool cannot run here."""
+
+import os
+import re
+import shutil
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wine_support import RATE, SoundServer, Wine, find_cues, png_pixels, wav_samples  # noqa: E402
+from desktop_session import (X11, Screen, Skip, check, main, need, read, run,  # noqa: E402
+                             wait_for)
+
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+CLIENT = (425, 371)
+HELP_CLIENT = (439, 290)
+# Each square's place on the board, and its dim and lit colours.
+SQUARES = [
+    ((152, 16), 0x800000, 0xff0000),
+    ((264, 120), 0x000080, 0x0000ff),
+    ((152, 224), 0x808000, 0xffff00),
+    ((40, 120), 0x008000, 0x00ff00),
+]
+SQUARE_SIZE = (113, 105)
+ARROWS = ["Up", "Right", "Down", "Left"]
+STATUS_BOX = (16, 16, 129, 97)
+RATING_BOX = (16, 336, 401, 33)
+HELP_BOX = (376, 0, 25, 16)
+# Places on the picture that no control or text covers.
+BACKGROUND_POINTS = [(2, 2), (8, 200), (420, 100), (420, 360), (100, 345), (300, 80), (400, 300)]
+# A flash of the sequence lasts a quarter of the flash interval (105 ms at speed 5); the opening
+# chase's steps last a few milliseconds.
+LONGEST_CHASE_STEP = 0.05
+
+
+class Board:
+    """Watches the four squares on the screen every 2 ms, and keeps each flash seen as
+    (square, lit from, lit until)."""
+
+    def __init__(self, screen, origin):
+        self.screen = screen
+        self.points = [(origin[0] + x + SQUARE_SIZE[0] // 2, origin[1] + y + SQUARE_SIZE[1] // 2)
+                       for (x, y), _, _ in SQUARES]
+        self.flashes = []
+        self.lit = [None] * 4
+        self.running = True
+        self.thread = threading.Thread(target=self._watch, daemon=True)
+        self.thread.start()
+
+    def _watch(self):
+        while self.running:
+            now = time.monotonic()
+            for square, (x, y) in enumerate(self.points):
+                on = self.screen.pixel(x, y) == SQUARES[square][2]
+                if on and self.lit[square] is None:
+                    self.lit[square] = now
+                elif not on and self.lit[square] is not None:
+                    self.flashes.append((square, self.lit[square], now))
+                    self.lit[square] = None
+            time.sleep(0.002)
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+
+    def shown(self, after, count, seconds=6):
+        """The first count flashes of the sequence that began after the moment, once over."""
+        def found():
+            flashes = [f for f in self.flashes if f[1] > after and f[2] - f[1] > LONGEST_CHASE_STEP]
+            return flashes[:count] if len(flashes) >= count else None
+        return wait_for(found, seconds) or []
+
+
+class Game:
+    """One run of the program under Wine."""
+
+    def __init__(self, session, wine, sound, screen, x11, program, name):
+        self.session, self.sound, self.screen, self.x11 = session, sound, screen, x11
+        self.stderr = session.path(f"{name}.stderr")
+        self.process = wine.start(program, self.stderr)
+        self.window = x11.window("Korvelin", 60)
+        if not self.window:
+            raise Skip(f"the program's window did not appear under Wine: {read(self.stderr)}")
+        # Up once it has painted its squares.
+        wait_for(lambda: self.client() and self.pixel(*SQUARES[0][0]) == SQUARES[0][1], 10)
+        self.origin = self.client()[:2]
+
+    def client(self):
+        return self.x11.client(self.window)
+
+    def pixel(self, x, y):
+        origin = self.client()
+        return self.screen.pixel(origin[0] + x, origin[1] + y)
+
+    def box(self, box):
+        x, y, width, height = box
+        return [self.screen.pixel(self.origin[0] + x + dx, self.origin[1] + y + dy)
+                for dy in range(height) for dx in range(width)]
+
+    def has_text(self, box):
+        """White text on the dark picture."""
+        return sum(1 for p in self.box(box) if min(p >> 16, (p >> 8) & 0xff, p & 0xff) > 200) > 5
+
+    def key(self, keys, window=None):
+        self.x11.activate_and_type(window or self.window, keys)
+        return time.monotonic()
+
+    def ended(self, seconds=10):
+        try:
+            return self.process.wait(seconds)
+        except Exception:
+            return None
+
+
+def allowed_actions(x11, window):
+    return x11.property(window, "_NET_WM_ALLOWED_ACTIONS") or ""
+
+
+def check_placement(x11, window, name, size, own_frame=False):
+    """own_frame: Wine draws the frame itself (a tool window), inside the X window, with the
+    same border on three sides and the caption on the fourth."""
+    client = x11.client(window)
+    if own_frame and client:
+        across, down = client[2] - size[0], client[3] - size[1]
+        check(across % 2 == 0 and 0 <= across <= 16 and 0 <= down - across <= 32,
+              f"the {name} window's own area is {size} in a frame of Wine's: {client}")
+    else:
+        check(client and client[2:] == size, f"the {name} window's own area is {size}: {client}")
+    actions = allowed_actions(x11, window)
+    check("MAXIMIZE" not in actions and "_NET_WM_ACTION_RESIZE" not in actions,
+          f"openbox offers the {name} window neither maximize nor resize: {actions}")
+    frame, area = x11.frame(window), x11.work_area()
+    if check(frame and area, f"the {name} window's frame and the work area are known"):
+        # Windows reckons a frame of its own size, not openbox's: a few pixels either way.
+        dx = (frame[0] + frame[2] / 2) - (area[0] + area[2] / 2)
+        dy = (frame[1] + frame[3] / 2) - (area[1] + area[3] / 2)
+        check(abs(dx) <= 8 and abs(dy) <= 12,
+              f"the {name} window is centred on the work area: off by {dx:+.0f}, {dy:+.0f}")
+
+
+def ink(game, box):
+    """The bright pixels of a box of white text, as a set of (x, y)."""
+    x0, y0, width, height = box
+    points = set()
+    for dy in range(height):
+        for dx in range(width):
+            p = game.screen.pixel(game.origin[0] + x0 + dx, game.origin[1] + y0 + dy)
+            if (p >> 16) + ((p >> 8) & 0xff) + (p & 0xff) > 3 * 150:
+                points.add((dx, dy))
+    return points
+
+
+def glyphs(points):
+    """The ink split into glyphs at the empty columns between them."""
+    columns = sorted({x for x, _ in points})
+    groups, current = [], []
+    for x in columns:
+        if current and x != current[-1] + 1:
+            groups.append(current)
+            current = []
+        current.append(x)
+    if current:
+        groups.append(current)
+    return [{(x, y) for x, y in points if x in group} for group in groups]
+
+
+def runs(glyph, y):
+    xs = sorted(x for x, row in glyph if row == y)
+    widths, start = [], None
+    for i, x in enumerate(xs):
+        if start is None:
+            start = x
+        if i + 1 == len(xs) or xs[i + 1] != x + 1:
+            widths.append(x - start + 1)
+            start = None
+    return widths
+
+
+def serifs(glyph):
+    """Whether the glyph's stems end in feet or caps wider than the stems themselves, as in a
+    serif face: the widest run of ink in its top and bottom rows against the commonest run in
+    the rows between."""
+    rows = sorted({y for _, y in glyph})
+    if len(rows) < 5:
+        return False
+    middle = [w for y in rows[1:-1] for w in runs(glyph, y)]
+    stem = max(set(middle), key=middle.count)
+    ends = runs(glyph, rows[0]) + runs(glyph, rows[-1])
+    return max(ends) > stem + 1
+
+
+def check_window(game, x11):
+    check_placement(x11, game.window, "main", CLIENT)
+    for square, ((x, y), dim, _) in enumerate(SQUARES):
+        wrong = [(x + dx, y + dy) for dy in range(3, SQUARE_SIZE[1] - 3, 6)
+                 for dx in range(3, SQUARE_SIZE[0] - 3, 6) if game.pixel(x + dx, y + dy) != dim]
+        check(not wrong, f"square {square} is all {dim:06x} at its place: not at {wrong[:3]}")
+    width, height, picture = png_pixels(os.path.join(SOURCE, "assets", "background.png"))
+    for x, y in BACKGROUND_POINTS:
+        want = picture[y][x]
+        got = game.pixel(x, y)
+        got = (got >> 16, (got >> 8) & 0xff, got & 0xff)
+        check(max(abs(a - b) for a, b in zip(want, got)) <= 2,
+              f"the background picture shows unscaled at ({x}, {y}): {got}, not {want}")
+    check(not game.has_text(STATUS_BOX) and not game.has_text(RATING_BOX),
+          "the status and rating texts are empty at start")
+    letters = glyphs(ink(game, HELP_BOX))
+    check(len(letters) >= 3, f"\"Help\" is drawn: {len(letters)} glyphs seen")
+    if len(letters) >= 3:
+        # "H" and "l": their stems have no feet in a sans-serif face.
+        check(not serifs(letters[0]) and not serifs(letters[2]),
+              "\"Help\" is drawn in a sans-serif face (its H and l have no serifs)")
+
+
+def cue_moments(sound, cues):
+    recording, stamps = sound.samples()
+    onsets = [(SoundServer.moment_of(index, stamps), name) for index, name in
+              find_cues(recording, cues)]
+    return [(moment, name) for moment, name in onsets if moment is not None]
+
+
+def heard(onsets, name, start, end):
+    return [moment for moment, cue in onsets if cue == name and start <= moment <= end]
+
+
+def play_a_game(game, board, cues, latencies):
+    """Restart, answer level 1, see level 2 begin with the same flash, answer its first flash
+    and get the second wrong; then a game that times out."""
+    started = game.key("F2")
+    level1 = board.shown(started, 1)
+    if not check(len(level1) == 1, "after F2 the sequence's first flash is shown"):
+        return
+    first = level1[0][0]
+    pressed = game.key(ARROWS[first])
+    level2 = board.shown(pressed + 0.2, 2)
+    if not check(len(level2) == 2, f"level 2 shows two flashes: {level2}"):
+        return
+    check(level2[0][0] == first, "level 2 starts with level 1's flash")
+    for square, _, _ in level2:
+        time.sleep(0.2)
+        pressed = game.key(ARROWS[square])
+    level3 = board.shown(pressed + 0.2, 3)
+    if not check(len(level3) == 3, f"level 3 shows three flashes: {level3}"):
+        return
+    check([f[0] for f in level3[:2]] == [f[0] for f in level2], "level 3 repeats level 2 first")
+    time.sleep(0.05)
+    wrong = (level3[0][0] + 1) % 4
+    wrong_at = game.key(ARROWS[wrong])
+    time.sleep(1.0)
+    check(game.has_text(STATUS_BOX), "a wrong arrow puts the score in the status text")
+    check(game.has_text(RATING_BOX), "a wrong arrow after two levels shows the rating")
+    check(board.lit[wrong] is not None, "the wrongly chosen square stays lit")
+
+    onsets = cue_moments(game.sound, cues)
+    for square, lit, _ in level1 + level2 + level3:
+        buzz = heard(onsets, "buzz", lit - 0.02, lit + 0.3)
+        if check(buzz, f"the flash of square {square} buzzes (heard: {onsets})"):
+            latencies.append(buzz[0] - lit)
+    check(heard(onsets, "puff", wrong_at - 0.02, wrong_at + 0.5),
+          f"the wrong arrow puffs (heard: {onsets})")
+
+    # A game left unanswered ends by the time-out: no rating, no sound, no further flash.
+    started = game.key("F2")
+    shown = board.shown(started, 1)
+    if not check(len(shown) == 1, "the second game flashes too"):
+        return
+    time.sleep(0.1)
+    waiting = game.box(STATUS_BOX)
+    check(game.has_text(STATUS_BOX) and not game.has_text(RATING_BOX),
+          "the turn opens with a status text and no rating")
+    opened = time.monotonic()
+    time.sleep(2.0)
+    check(game.box(STATUS_BOX) != waiting, "the time-out replaces the status text with the score")
+    check(not game.has_text(RATING_BOX), "a time-out shows no rating")
+    late = [f for f in board.flashes if f[1] > opened]
+    check(not late, f"nothing flashes after the time-out: {late}")
+    onsets = cue_moments(game.sound, cues)
+    check(not [m for m, _ in onsets if m > opened + 0.05],
+          f"nothing sounds after the time-out: {onsets}")
+
+
+def check_help(game, x11):
+    game.key("F1")
+    window = x11.window("Help", 10)
+    if not check(window, "F1 opens the help window"):
+        return None
+    check_placement(x11, window, "help", HELP_CLIENT, own_frame=True)
+    return window
+
+
+def check_resources(program):
+    """What Windows reads from the file before the program runs."""
+    with open(program, "rb") as file:
+        data = file.read()
+    version = b"\xbd\x04\xef\xfe"
+    at = data.find(version)
+    check(at > 0 and data[at + 8:at + 16] == bytes([2, 0, 1, 0, 0, 0, 0, 0]),
+          "the version record says 1.2.0.0")
+    check("1.02".encode("utf-16-le") in data, "the version record shows \"1.02\"")
+    check(b"PerMonitorV2" in data and b"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a" in data and
+          b"Microsoft.Windows.Common-Controls" in data,
+          "the manifest asks for per-monitor DPI, Windows 10 and 11, and common controls 6")
+
+
+def test(session):
+    need("wine:wine", "wineserver:wine", "Xvfb:xvfb", "openbox:openbox", "wmctrl:wmctrl",
+         "xdotool:xdotool", "xprop:x11-utils", "xwininfo:x11-utils", "pulseaudio:pulseaudio",
+         "parec:pulseaudio-utils", "pactl:pulseaudio-utils")
+    build = os.path.abspath(sys.argv[1])
+    folder = os.path.join(build, "korvelin")
+    program = os.path.join(folder, "korvelin.exe")
+    if not os.path.exists(program):
+        raise RuntimeError(f"there is no {program}: run scripts/windows")
+    check_resources(program)
+
+    display = session.xvfb("1024x768", frame_buffer=True)
+    session.openbox(display)
+    x11 = X11(display)
+    screen = Screen(session)
+    sound = SoundServer(session)
+    wine = Wine(session, build, display, sound.server)
+    try:
+        cues = {name: wav_samples(os.path.join(folder, f"{name}.wav")) for name in ("buzz", "puff")}
+        sound.record()
+
+        # The whole program: its window, a game by keys, and Ctrl+Q from the main window.
+        game = Game(session, wine, sound, screen, x11, program, "game")
+        check_window(game, x11)
+        board = Board(screen, game.origin)
+        latencies = []
+        play_a_game(game, board, cues, latencies)
+        board.stop()
+        game.key("ctrl+q")
+        check(game.ended() == 0, "Ctrl+Q in the main window ends the program with status 0")
+        check(read(game.stderr) == "", f"a good run writes nothing to stderr: {read(game.stderr)!r}")
+        if latencies:
+            latencies.sort()
+            print(f"flash to buzz under Wine: {len(latencies)} flashes, median "
+                  f"{latencies[len(latencies) // 2] * 1000:.0f} ms, worst "
+                  f"{latencies[-1] * 1000:.0f} ms (from the screen change to the sound reaching "
+                  f"the recorder)", file=sys.stderr)
+
+        # Without puff.wav: one line on stderr, and the game plays on, silent where it puffed.
+        lacking = session.folder("lacking-puff")
+        for name in ("korvelin.exe", "buzz.wav"):
+            shutil.copy2(os.path.join(folder, name), lacking)
+        game = Game(session, wine, sound, screen, x11, os.path.join(lacking, "korvelin.exe"),
+                    "lacking-puff")
+        board = Board(screen, game.origin)
+        started = game.key("F2")
+        shown = board.shown(started, 1)
+        if check(len(shown) == 1, "without puff.wav the game still flashes"):
+            wrong_at = game.key(ARROWS[(shown[0][0] + 1) % 4])
+            time.sleep(0.8)
+            check(game.has_text(STATUS_BOX), "without puff.wav a wrong arrow still ends the game")
+            onsets = cue_moments(sound, cues)
+            check(heard(onsets, "buzz", shown[0][1] - 0.02, shown[0][1] + 0.3),
+                  f"without puff.wav the flash still buzzes: {onsets}")
+            check(not [m for m, _ in onsets if m > wrong_at - 0.02],
+                  f"without puff.wav the wrong arrow is silent: {onsets}")
+        board.stop()
+        lines = read(game.stderr).splitlines()
+        check(len(lines) == 1 and re.match(r"^korvelin: cannot play .*puff\.wav: ", lines[0]),
+              f"a missing puff.wav is one line on stderr: {lines}")
+        helper = check_help(game, x11)
+        if helper:
+            game.key("ctrl+q", helper)
+            check(game.ended() == 0, "Ctrl+Q in the help window ends the program with status 0")
+    finally:
+        wine.close()
+
+
+if __name__ == "__main__":
+    main(test)
