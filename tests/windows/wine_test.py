@@ -209,11 +209,11 @@ def check_window(game, x11):
     check(not game.has_text(STATUS_BOX) and not game.has_text(RATING_BOX),
           "the status and rating texts are empty at start")
     letters = glyphs(ink(game, HELP_BOX))
-    check(len(letters) >= 3, f"\"Help\" is drawn: {len(letters)} glyphs seen")
-    if len(letters) >= 3:
-        # "H" and "l": their stems have no feet in a sans-serif face.
-        check(not serifs(letters[0]) and not serifs(letters[2]),
-              "\"Help\" is drawn in a sans-serif face (its H and l have no serifs)")
+    if check(letters, "\"Help\" is drawn"):
+        # Its first letters: the stems of an "H" (and of an "l") have no feet or caps in a
+        # sans-serif face. Serifs may join letters into one group; that one is looked at then.
+        check(not any(serifs(letter) for letter in letters[0:3:2]),
+              "\"Help\" is drawn in a sans-serif face")
 
 
 def cue_moments(sound, cues):
