@@ -1,5 +1,6 @@
 #include "game_rig.h"
 #include "scripted_random.h"
+#include "stall_rule.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ void PrintTo(const Stall& stall, std::ostream* out) {
 std::vector<Seen> play(const Stall* stall) {
     GameRig rig{std::make_unique<ScriptedRandom>(std::vector<int>{1, 3, 0, 2})};
     const std::int64_t shift =
-        stall && stall->length >= Timer::stallMilliseconds ? stall->length : 0;
+        stall && stall->length >= StallRule::stallMilliseconds ? stall->length : 0;
     auto moveTo = [&](std::int64_t time) { rig.clock.advance(time - rig.clock.now()); };
     bool stalled = false;
     auto stallIfDue = [&](std::int64_t next) {
@@ -105,7 +106,7 @@ TEST_P(StalledGame, GoesOnAsIfTheStallHadNotHappened) {
     std::vector<Seen> expected = play(nullptr);
     ASSERT_EQ(expected.back().what,
               "status Too slow!!  You scored 2. Try again to repeat the sequence.");
-    if (stall.length >= Timer::stallMilliseconds)
+    if (stall.length >= StallRule::stallMilliseconds)
         for (Seen& seen : expected)
             if (seen.time > stall.at)
                 seen.time += stall.length;
@@ -119,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Stall{"AsTheLastLightOffIsDue", 2364, 3000},
                     Stall{"MidTurnAfterARightClick", 2450, 3000},
                     Stall{"JustBeforeTheTimeOut", 5420, 3000},
-                    Stall{"AtTheStallMoment", 1900, Timer::stallMilliseconds},
-                    Stall{"ShortWhileAFlashIsLit", 1900, Timer::stallMilliseconds - 1},
+                    Stall{"AtTheStallMoment", 1900, StallRule::stallMilliseconds},
+                    Stall{"ShortWhileAFlashIsLit", 1900, StallRule::stallMilliseconds - 1},
                     Stall{"ShortJustBeforeTheTimeOut", 5420, 20}),
     [](const testing::TestParamInfo<Stall>& info) { return info.param.name; });
 
