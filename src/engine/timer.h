@@ -7,8 +7,8 @@
 // interval. Enabling a disabled timer starts a fresh interval; enabling an enabled one changes
 // nothing; setting the interval of a running timer restarts its count from now. Ticks come in
 // the order they are due; ticks due at the same moment come in the order their timers were
-// armed (enabled, given an interval while running, or due again after a tick), whatever the order the
-// timers were made in.
+// armed (enabled, given an interval while running, or due again after a tick), whatever the order
+// the timers were made in.
 //
 // The loop that delivers the ticks may be held up; StallRule (stall_rule.h) says how the timers
 // carry on then.
