@@ -145,6 +145,11 @@ def test(session):
     if check(help_window, "F1 brought up no help window"):
         check_fixed(x11, help_window, "help", HELP_SIZE)
         check_beside(x11, help_window, window)
+        help_states = x11.states(help_window)
+        check("SKIP_TASKBAR" in help_states and "ABOVE" not in help_states,
+              f"the help window's states are {help_states}: not out of the task bar, or above")
+        check("UTILITY" not in (x11.property(help_window, "_NET_WM_WINDOW_TYPE") or ""),
+              "the help window is a utility window, which window managers keep on top")
         check(x11.activate_and_type(help_window, "ctrl+q"), "xdotool could not press Ctrl+Q")
         status = ended(game)
         check(status == 0, f"Ctrl+Q in the help window left the program {status}, not ended "
