@@ -3,6 +3,7 @@
 #include "game_rig.h"
 #include "manual_clock.h"
 #include "random_source.h"
+#include "recording_events.h"
 #include "recording_sound.h"
 #include "scripted_random.h"
 #include "stall_rule.h"
@@ -165,8 +166,9 @@ struct WallRig {
     ManualClock clock;
     FakeBoardView view{[this] { return clock.wallTime(); }};
     RecordingSound sound{[this] { return clock.wallTime(); }};
+    RecordingEvents events{[this] { return clock.wallTime(); }};
     MersenneRandom random;
-    Game game{view, sound, clock, random, rigDirectory};
+    Game game{view, events, sound, clock, random, rigDirectory};
 };
 
 // A tick handled late, but by less than a stall: another handler holds the loop from the tick's
