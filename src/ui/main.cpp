@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "qt_timer_factory.h"
 #include "random_source.h"
+#include "screen_reader_bus.h"
 #include "session_bus.h"
 #include "sound_player.h"
 #include "standard_streams.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     if (!displayAvailable(argc, argv))
         return 1;
     preventSessionBusAutolaunch();
+    hideSilentScreenReaderBuses();
 
     DisplayWatch displayWatch(argc, argv);
     FontWarmUp fontWarmUp;
