@@ -19,19 +19,6 @@ constexpr char pluginList[] = R"(Available platform plugins are: ([^\n]*)\.)";
 constexpr char xLost[] = "The X11 connection broke";
 constexpr char waylandLost[] = "The Wayland connection";
 
-// A display name comes from the environment or the command line: shown as it is, a control
-// character in it would reach the terminal.
-QString printable(const QString& text) {
-    QString shown;
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
-}
-
 } // namespace
 
 DisplayWatch::DisplayWatch(int argc, char** argv)

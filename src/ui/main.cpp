@@ -22,6 +22,7 @@
 
 int main(int argc, char** argv) {
     reopenClosedStandardStreams();
+    ignoreBrokenPipes();
     installDiagnostics();
     if (const auto exitCode = answerCommandLine(argc, argv))
         return *exitCode;
