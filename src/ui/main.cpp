@@ -1,6 +1,7 @@
 #include "app_icon.h"
 #include "command_line.h"
 #include "diagnostics.h"
+#include "display_settings.h"
 #include "display_watch.h"
 #include "font_warm_up.h"
 #include "form1.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     installDiagnostics();
     if (const auto exitCode = answerCommandLine(argc, argv))
         return *exitCode;
-    if (!displayAvailable(argc, argv))
+    if (!displayAvailable(argc, argv) || !displaySettingsUsable())
         return 1;
     preventSessionBusAutolaunch();
     hideSilentScreenReaderBuses();
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
     FontWarmUp fontWarmUp;
     QApplication app(argc, argv);
     displayWatch.started();
+    if (!screenDepthUsable())
+        return 1;
     fontWarmUp.finish();
     QApplication::setWindowIcon(appIcon());
     // Lets the desktop match the window to its menu entry and icon: on X11 by the window class
