@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <initializer_list>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -18,5 +20,11 @@ void reopenClosedStandardStreams() {
         if (open("/dev/null", mode) == -1)
             return;
     }
+#endif
+}
+
+void ignoreBrokenPipes() {
+#if !defined(_WIN32)
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
