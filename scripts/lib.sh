@@ -26,7 +26,7 @@ require_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-build_packages=(cmake g++ make pkgconf qt6-base-dev libpulse-dev fonts-liberation libfontconfig-dev libxcb1-dev)
+build_packages=(cmake g++ make pkgconf qt6-base-dev qt6-base-private-dev libwayland-dev libpulse-dev fonts-liberation libfontconfig-dev libxcb1-dev)
 
 # configure_and_build PRESET [cmake options...]: configures build/PRESET with the preset of that
 # name in CMakePresets.json, and the options given, and builds what its build preset names.

@@ -22,19 +22,6 @@
 
 namespace {
 
-// A display name comes from the environment or the command line: shown as it is, a control
-// character in it would reach the terminal.
-QString printable(const QString& text) {
-    QString shown;
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
-}
-
 // Whether the Wayland compositor has gone: its socket, as the client library finds it, no
 // longer takes a connection. Unknown (a socket handed over in WAYLAND_SOCKET) counts as there.
 bool compositorGone(const QString& display) {

@@ -16,3 +16,13 @@ std::optional<QMargins> frameExtentsBeforeMap(QWidget& window) {
 
 // The Start menu pairs the window with its shortcut by the program's path: nothing to name.
 void nameDesktopEntry(QWidget&) {}
+
+// Windows shows no launch feedback that a window has to end: its busy pointer ends by itself
+// once the program's first window is shown.
+void carryStartupId(QWidget&) {}
+
+// A tool window is how Windows keeps a window out of the task bar, and Windows keeps it above
+// nothing. Made so before it is first shown.
+void keepOutOfTaskBar(QWidget& window) {
+    window.setWindowFlags((window.windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
+}

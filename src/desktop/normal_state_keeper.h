@@ -4,10 +4,12 @@
 
 class QWidget;
 
-// Keeps a fixed-size window out of the maximized and full-screen states. Window managers and
-// compositors may grant either however the window's hints read (a full-screen request from
-// outside, Qt's own title bar on Wayland, which always offers maximize): whenever the window
-// is put in one of them, it is taken straight back out. Minimizing is left alone.
+// Keeps a fixed-size window out of the maximized and full-screen states, at its size and in its
+// place. Window managers and compositors may grant either however the window's hints read (a
+// full-screen request from outside, Qt's own title bar on Wayland, which always offers
+// maximize). On Wayland the compositor's configure is refused before Qt agrees to it; on X11
+// the window's real state and geometry are watched and put back; anywhere else the state Qt
+// reports is taken straight back. Minimizing is left alone.
 class NormalStateKeeper : public QObject {
 public:
     // Watches window, and is owned by it.
@@ -18,4 +20,5 @@ protected:
 
 private:
     QWidget& window;
+    bool watchingSurface = false;
 };

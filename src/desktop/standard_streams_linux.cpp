@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <initializer_list>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,4 +17,8 @@ void reopenClosedStandardStreams() {
         if (open("/dev/null", mode) == -1)
             return;
     }
+}
+
+void ignoreBrokenPipes() {
+    std::signal(SIGPIPE, SIG_IGN);
 }

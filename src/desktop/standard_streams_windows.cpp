@@ -31,3 +31,6 @@ void reopenClosedStandardStreams() {
                      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, 0, nullptr));
 }
+
+// Windows has no SIGPIPE: a write to a pipe whose reader has gone fails, and the writer goes on.
+void ignoreBrokenPipes() {}

@@ -5,25 +5,18 @@
 #include <QtMath>
 
 #if defined(KORVELIN_XCB)
-#include <xcb/xcb.h>
+#include "xcb_reply.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #endif
 
 #if defined(KORVELIN_XCB)
 namespace {
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, FreeReply>;
 
 enum Atom {
     supportingWmCheck,
@@ -32,30 +25,19 @@ enum Atom {
     frameExtents,
     desktopFile,
     utf8String,
+    startupIdAtom,
+    wmState,
+    skipTaskBar,
+    skipPager,
     atomCount
 };
 
 std::array<xcb_atom_t, atomCount> internAtoms(xcb_connection_t* connection) {
-    static constexpr std::array<const char*, atomCount> names{
-        "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED",           "_NET_REQUEST_FRAME_EXTENTS",
-        "_NET_FRAME_EXTENTS",       "_KDE_NET_WM_DESKTOP_FILE", "UTF8_STRING"};
-    std::array<xcb_intern_atom_cookie_t, atomCount> cookies{};
-    for (std::size_t atom = 0; atom < names.size(); ++atom)
-        cookies[atom] =
-            xcb_intern_atom(connection, 0, uint16_t(std::strlen(names[atom])), names[atom]);
-    std::array<xcb_atom_t, atomCount> atoms{};
-    for (std::size_t atom = 0; atom < names.size(); ++atom) {
-        const ReplyPointer<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(connection, cookies[atom], nullptr));
-        atoms[atom] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-    return atoms;
-}
-
-ReplyPointer<xcb_get_property_reply_t> property(xcb_connection_t* connection, xcb_window_t window,
-                                                xcb_atom_t name, xcb_atom_t type, uint32_t length) {
-    return ReplyPointer<xcb_get_property_reply_t>(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, name, type, 0, length), nullptr));
+    return internAtoms<atomCount>(
+        connection,
+        {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
+         "_NET_FRAME_EXTENTS", "_KDE_NET_WM_DESKTOP_FILE", "UTF8_STRING", "_NET_STARTUP_ID",
+         "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
 }
 
 std::optional<xcb_window_t> windowProperty(xcb_connection_t* connection, xcb_window_t window,
@@ -65,6 +47,13 @@ std::optional<xcb_window_t> windowProperty(xcb_connection_t* connection, xcb_win
         return std::nullopt;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
+
+// Qt takes the launcher's startup id out of the environment as it connects to the display, so
+// it is read before main() runs.
+const std::string launchStartupId = [] {
+    const char* id = std::getenv("DESKTOP_STARTUP_ID");
+    return id ? std::string(id) : std::string();
+}();
 
 // A window manager is running, not merely one that left its properties behind, and it says it
 // answers the request.
@@ -157,6 +146,39 @@ void nameDesktopEntry(QWidget& window) {
     const auto atoms = internAtoms(connection);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms[desktopFile],
                         atoms[utf8String], 8, uint32_t(entry.size()), entry.constData());
+    xcb_flush(connection);
+#else
+    (void)window;
+#endif
+}
+
+void carryStartupId(QWidget& window) {
+#if defined(KORVELIN_XCB)
+    const auto native = nativeWindow(window);
+    if (!native || launchStartupId.empty())
+        return;
+    const auto [connection, id] = *native;
+    const auto atoms = internAtoms(connection);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms[startupIdAtom],
+                        atoms[utf8String], 8, uint32_t(launchStartupId.size()),
+                        launchStartupId.data());
+    xcb_flush(connection);
+#else
+    (void)window;
+#endif
+}
+
+void keepOutOfTaskBar(QWidget& window) {
+#if defined(KORVELIN_XCB)
+    const auto native = nativeWindow(window);
+    if (!native)
+        return;
+    const auto [connection, id] = *native;
+    const auto atoms = internAtoms(connection);
+    // Qt keeps the states it does not manage itself when it maps the window.
+    const std::array<xcb_atom_t, 2> states{atoms[skipTaskBar], atoms[skipPager]};
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atoms[wmState], XCB_ATOM_ATOM, 32,
+                        uint32_t(states.size()), states.data());
     xcb_flush(connection);
 #else
     (void)window;

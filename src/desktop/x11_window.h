@@ -16,3 +16,12 @@ std::optional<QMargins> frameExtentsBeforeMap(QWidget& window);
 // Names the program's desktop entry on the window (_KDE_NET_WM_DESKTOP_FILE), as Wayland's app id
 // does, for the desktops that pair windows with entries by it rather than by the window class.
 void nameDesktopEntry(QWidget& window);
+
+// Puts the launcher's startup id (DESKTOP_STARTUP_ID, as the program was started with it) on the
+// window as _NET_STARTUP_ID, so that the desktop ties the window to the launch it was waiting
+// for. Qt ends the launch's startup notification itself once a window is shown.
+void carryStartupId(QWidget& window);
+
+// Keeps the window out of the task bar and the pager (_NET_WM_STATE_SKIP_TASKBAR and
+// _SKIP_PAGER) without making it a tool window, which window managers keep above the others.
+void keepOutOfTaskBar(QWidget& window);

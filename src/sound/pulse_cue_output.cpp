@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 // As the desktop entry names the program: its name, its file name and its Icon=.
 constexpr const char* applicationName = "Korvelin";
 constexpr const char* applicationId = "example.korvelin.Korvelin";
-constexpr const char* iconName = "korvelin";
+constexpr const char* iconName = "example.korvelin.Korvelin";
 // Not "event": that would put the game under the desktop's system-sounds slider.
 constexpr const char* mediaRole = "game";
 

@@ -36,11 +36,9 @@ void QtTimer::restart() {
 
 void QtTimer::fire() {
     const HandlerMoment handled(due);
+    // Due again one interval after this tick's moment; if the handler returns late, the schedule
+    // moves it on with the rest.
     due += period;
-    // Like QTimer, a timer that has fallen a whole interval behind skips what it missed.
-    const Clock::time_point now = schedule.now();
-    if (due < now)
-        due = now + period;
     armedAs = schedule.nextArming();
     onTick();
 }

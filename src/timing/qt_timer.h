@@ -11,7 +11,7 @@
 // within well under a millisecond: each tick is due one interval after the one before, however
 // late that one ran, and a timer enabled while an event is handled counts from that event's
 // moment (see HandlerMoment), so a chain of timers adds no lateness. Its schedule decides when
-// it fires and moves it on after a stall.
+// it fires and moves it on as StallRule says.
 class QtTimer : public Timer {
 public:
     using Clock = TimerSchedule::Clock;

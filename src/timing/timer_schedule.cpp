@@ -1,38 +1,51 @@
 #include "timer_schedule.h"
 
 #include "qt_timer.h"
+#include "stall_rule.h"
+#include "timing_log.h"
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto stall = std::chrono::milliseconds(Timer::stallMilliseconds);
 // Often enough that a stall's start is known to within this, seldom enough to cost little: a
 // hundred wake-ups a second, and only while the game's timers count.
 constexpr auto heartbeat = 10ms;
 
+StallRule::Duration sinceEpoch(TimerSchedule::Clock::time_point moment) {
+    return moment.time_since_epoch();
+}
+
+double milliseconds(TimerSchedule::Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
 } // namespace
 
-TimerSchedule::TimerSchedule(Now now) : clock(now), wake([this] { run(); }) {}
+TimerSchedule::TimerSchedule(Now now)
+    : clock(now), owner(QThread::currentThread()), wake([this] { run(); }) {}
 
 void TimerSchedule::add(QtTimer& timer) {
+    Q_ASSERT(onOwnThread());
     timers.push_back(&timer);
 }
 
 void TimerSchedule::remove(QtTimer& timer) {
+    Q_ASSERT(onOwnThread());
     std::erase(timers, &timer);
     rearm();
 }
 
-void TimerSchedule::changed(QtTimer& timer) {
-    // Outside a run the loop is known to be running now only when nothing was counting before;
-    // otherwise this may be the middle of a slow handler, which the next wake will notice.
-    if (!running && timer.enabled &&
-        std::count_if(timers.begin(), timers.end(), [](const QtTimer* t) { return t->enabled; }) ==
-            1)
+void TimerSchedule::changed(QtTimer&) {
+    Q_ASSERT(onOwnThread());
+    // With no timer counting the loop kept no watch of itself, so a timer that starts now starts
+    // the watch from now. While it keeps watch, this may be the middle of a slow handler, which
+    // the next look measures from the moment the loop was last known to run.
+    if (!running && !watching)
         alive = clock();
     rearm();
 }
@@ -46,8 +59,31 @@ QtTimer* TimerSchedule::nextDue() const {
     return next;
 }
 
-bool TimerSchedule::anyEnabled() const {
-    return std::any_of(timers.begin(), timers.end(), [](const QtTimer* t) { return t->enabled; });
+bool TimerSchedule::armedSince(std::uint64_t arming) const {
+    return std::any_of(timers.begin(), timers.end(),
+                       [arming](const QtTimer* t) { return t->enabled && t->armedAs >= arming; });
+}
+
+void TimerSchedule::look(Clock::time_point woke, Clock::duration slept, const QtTimer& next,
+                         std::optional<Clock::time_point> armedFrom) {
+    std::optional<StallRule::Duration> handled;
+    if (armedFrom)
+        handled = sinceEpoch(*armedFrom);
+    const StallRule::Shift moved = StallRule::shift(
+        {sinceEpoch(woke), sinceEpoch(next.due), sinceEpoch(alive), slept, handled});
+    if (moved.by > Clock::duration::zero()) {
+        if (moved.cause == StallRule::Cause::Away)
+            qCDebug(timingLog,
+                    "stall: the loop was away %.3f ms until %.3f ms; timers moved on by that",
+                    milliseconds(moved.by), milliseconds(sinceEpoch(woke)));
+        else
+            qCDebug(timingLog,
+                    "late handler: it armed a timer and returned %.3f ms after its moment, at %.3f "
+                    "ms; timers moved on by that",
+                    milliseconds(moved.by), milliseconds(sinceEpoch(woke)));
+        shift(moved.by);
+    }
+    alive = woke;
 }
 
 void TimerSchedule::shift(Clock::duration by) {
@@ -57,19 +93,23 @@ void TimerSchedule::shift(Clock::duration by) {
 }
 
 void TimerSchedule::run() {
+    Q_ASSERT(onOwnThread());
     running = true;
-    for (;;) {
-        QtTimer* next = nextDue();
-        if (!next)
-            break;
+    // The wake came at the next due moment or at the heartbeat; after each handler the loop
+    // looks again at once.
+    Clock::duration slept = heartbeat;
+    std::optional<Clock::time_point> armedFrom;
+    while (QtTimer* next = nextDue()) {
         const Clock::time_point woke = clock();
-        const Clock::time_point expected = std::min(next->due, alive + heartbeat);
-        if (woke - expected >= stall)
-            shift(woke - alive);
-        alive = woke;
+        look(woke, std::exchange(slept, Clock::duration::zero()), *next, armedFrom);
         if (next->due > woke)
             break;
+        const std::uint64_t firstArming = armings;
+        const Clock::time_point moment = next->due;
         next->fire();
+        armedFrom.reset();
+        if (armedSince(firstArming))
+            armedFrom = moment;
     }
     running = false;
     rearm();
@@ -80,7 +120,8 @@ void TimerSchedule::rearm() {
     if (running)
         return;
     const QtTimer* next = nextDue();
-    if (!next) {
+    watching = next != nullptr;
+    if (!watching) {
         wake.cancel();
         return;
     }

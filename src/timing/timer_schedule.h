@@ -2,18 +2,22 @@
 
 #include "deadline_wake.h"
 
+#include <QThread>
+
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 class QtTimer;
 
 // The due moments of one factory's timers, on one wake of the event loop. It fires them in
-// deadline order, ties in the order they were armed, and notices when the loop has been away.
+// deadline order, ties as Timer says, and moves them on as StallRule says when the loop has been
+// held up.
 //
-// While any timer is enabled the loop is woken at least once a heartbeat, so the last moment it
-// was known to run is never far behind. A wake that comes a stall or more after the moment it was
-// due means the loop was held, stopped or starved: every enabled timer moves on by the time since
-// the loop last ran. That may lengthen what was showing by up to a heartbeat, never shorten it.
+// While any timer is enabled the loop is woken at least once a heartbeat, so that a stall is
+// noticed even while only a long timer counts. Everything here runs on the thread that made the
+// schedule, the thread of the event loop that wakes it.
 class TimerSchedule {
 public:
     using Clock = DeadlineWake::Clock;
@@ -34,14 +38,22 @@ public:
 private:
     void run();
     QtTimer* nextDue() const;
-    bool anyEnabled() const;
+    bool armedSince(std::uint64_t arming) const;
+    // Moves the timers on as StallRule says, now that the loop looks at them.
+    void look(Clock::time_point woke, Clock::duration slept, const QtTimer& next,
+              std::optional<Clock::time_point> armedFrom);
     void shift(Clock::duration by);
     void rearm();
+    bool onOwnThread() const { return QThread::currentThread() == owner; }
 
     Now clock;
+    QThread* const owner;
     std::vector<QtTimer*> timers;
     std::uint64_t armings = 0;
+    // The last moment the loop was known to run.
     Clock::time_point alive;
+    // Whether the wake is set, which it is while any timer is enabled.
+    bool watching = false;
     bool running = false;
     DeadlineWake wake;
 };

@@ -15,6 +15,7 @@
 #include "quit_shortcut.h"
 #include "sound_player.h"
 #include "square_panel.h"
+#include "startup_notification.h"
 #include "window_placement.h"
 #include "x11_window.h"
 
@@ -192,6 +193,7 @@ Form1::~Form1() = default;
 
 void Form1::Form_Load() {
     nameDesktopEntry(*this);
+    joinStartupNotification(*this);
     centreOnScreen(*this);
     show();
     board->setFocus(Qt::OtherFocusReason);

@@ -4,12 +4,16 @@
 #include "normal_state_keeper.h"
 #include "quit_shortcut.h"
 #include "window_placement.h"
+#include "x11_window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,7 +45,16 @@ helpfrm* helpfrm::showHelp() {
     if (!openWindow) {
         openWindow = new helpfrm;
         openWindow->Form_Load();
-        centreOnScreen(*openWindow);
+        keepOutOfTaskBar(*openWindow);
+        // Beside the main window, where the board stays in sight.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto main = std::find_if(windows.begin(), windows.end(), [](const QWidget* w) {
+            return w != openWindow && w->isWindow() && w->isVisible();
+        });
+        if (main != windows.end())
+            placeBeside(*openWindow, **main);
+        else
+            centreOnScreen(*openWindow);
         openWindow->show();
     }
     openWindow->raise();
@@ -53,11 +66,11 @@ helpfrm* helpfrm::instance() {
     return openWindow;
 }
 
-// A tool window stays out of the task bar. Tool windows do not keep the program running by
-// default, so it is told to count like any window: closing the main window leaves the
-// program running while the help is open.
+// A window of its own, kept out of the task bar, not a tool window: window managers keep tool
+// windows above the others, over the board. It counts like any window: closing the main window
+// leaves the program running while the help is open.
 helpfrm::helpfrm()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       Text1(new QPlainTextEdit(this)), Command1(new QPushButton(QStringLiteral("Close"), this)),

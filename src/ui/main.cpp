@@ -1,11 +1,13 @@
 #include "app_icon.h"
 #include "command_line.h"
 #include "diagnostics.h"
+#include "display_settings.h"
 #include "display_watch.h"
 #include "font_warm_up.h"
 #include "form1.h"
 #include "qt_timer_factory.h"
 #include "random_source.h"
+#include "screen_reader_bus.h"
 #include "session_bus.h"
 #include "sound_player.h"
 #include "standard_streams.h"
@@ -21,17 +23,21 @@
 
 int main(int argc, char** argv) {
     reopenClosedStandardStreams();
+    ignoreBrokenPipes();
     installDiagnostics();
     if (const auto exitCode = answerCommandLine(argc, argv))
         return *exitCode;
-    if (!displayAvailable(argc, argv))
+    if (!displayAvailable(argc, argv) || !displaySettingsUsable())
         return 1;
     preventSessionBusAutolaunch();
+    hideSilentScreenReaderBuses();
 
     DisplayWatch displayWatch(argc, argv);
     FontWarmUp fontWarmUp;
     QApplication app(argc, argv);
     displayWatch.started();
+    if (!screenDepthUsable())
+        return 1;
     fontWarmUp.finish();
     QApplication::setWindowIcon(appIcon());
     // Lets the desktop match the window to its menu entry and icon: on X11 by the window class

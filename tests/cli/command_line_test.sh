@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line: --version and --help answer without a display and say when their answer
-# could not be written, a missing display is said plainly, Qt's own platform options start the
-# game with DISPLAY unset, and standard streams closed at the start are never reused.
+# could not be written, a mistake is said in two lines with status 2, a missing display is said
+# plainly, Qt's own options start the game with DISPLAY unset, and standard streams closed at the
+# start are never reused.
 set -u
 program=$1
 failures=0
@@ -18,9 +19,60 @@ out=$("${no_display[@]}" "$program" --version 2>"$scratch/err") || fail "--versi
 [ "$out" = "korvelin 1.2" ] || fail "--version printed '$out'"
 [ ! -s "$scratch/err" ] || fail "--version wrote to stderr: $(cat "$scratch/err")"
 
-out=$("${no_display[@]}" "$program" --help 2>/dev/null) || fail "--help exited $?"
-[ "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] || fail "--help printed not two lines: $out"
+out=$("${no_display[@]}" "$program" --help 2>"$scratch/err") || fail "--help exited $?"
 [[ $out == "Usage: korvelin"* ]] || fail "--help does not start with the usage: $out"
+[ ! -s "$scratch/err" ] || fail "--help wrote to stderr: $(cat "$scratch/err")"
+# Every option the program takes is in the help, Qt's display options too.
+for option in --help --version -platform -display -qwindowgeometry -qwindowtitle -qwindowicon \
+    -platformtheme -platformpluginpath -plugin -style -stylesheet -reverse -session -name \
+    -visual -nograb -dograb -widgetcount; do
+    grep -qE -- "(^|[ ,(])$option( |=|,|\)|$)" <<<"$out" || fail "--help does not list $option"
+done
+
+# A mistake on the command line: arguments | the first line. The second line is always the
+# pointer to --help and the status 2, before any display is looked for (none is set here, so an
+# attempt to open one would say "no display" and exit 1 instead).
+mistakes=(
+    "--bogus|unknown option '--bogus'"
+    "-bogus|unknown option '-bogus'"
+    "-x --version|unknown option '-x'"
+    "--version --bogus|unknown option '--bogus'"
+    "-platform offscreen --bogus|unknown option '--bogus'"
+    "--no-such-option -platform offscreen|unknown option '--no-such-option'"
+    "-ncols 16|unknown option '-ncols'"
+    "--platform|option '--platform' needs a value"
+    "-platform offscreen -qwindowtitle|option '-qwindowtitle' needs a value"
+    "stray|unexpected argument 'stray'"
+    "-|unexpected argument '-'"
+    "-- --version|unexpected argument '--version'"
+    "-- -platform offscreen|unexpected argument '-platform'"
+)
+for row in "${mistakes[@]}"; do
+    IFS='|' read -r arguments expected <<<"$row"
+    # shellcheck disable=SC2086
+    "${no_display[@]}" timeout 10 "$program" $arguments >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    [ "$status" -eq 2 ] || fail "'$arguments' exited $status, not 2: $(cat "$scratch/err")"
+    [ ! -s "$scratch/out" ] || fail "'$arguments' wrote to stdout: $(cat "$scratch/out")"
+    printf 'korvelin: %s\nTry '"'"'korvelin --help'"'"'.\n' "$expected" >"$scratch/want"
+    cmp -s "$scratch/want" "$scratch/err" ||
+        fail "'$arguments' said '$(cat "$scratch/err")', not '$(cat "$scratch/want")'"
+done
+
+# Answers that come after options Qt takes, and after the end of the options.
+answers=(
+    "-platform offscreen --version|korvelin 1.2"
+    "--style=fusion -reverse --version|korvelin 1.2"
+    "--version --|korvelin 1.2"
+    "-h -- |Usage: korvelin [OPTION]..."
+)
+for row in "${answers[@]}"; do
+    IFS='|' read -r arguments expected <<<"$row"
+    # shellcheck disable=SC2086
+    out=$("${no_display[@]}" "$program" $arguments 2>"$scratch/err" | head -n 1)
+    [ "$out" = "$expected" ] || fail "'$arguments' answered '$out', not '$expected'"
+    [ ! -s "$scratch/err" ] || fail "'$arguments' wrote to stderr: $(cat "$scratch/err")"
+done
 
 # An answer that cannot be written: a full disk, a closed stdout.
 for option in --version --help; do
@@ -46,7 +98,20 @@ grep -q "no display" "$scratch/err" || fail "without a display it said: $(cat "$
 [ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "without a display it said more than one line"
 
 # Still running after two seconds means the game started; timeout's 124 says so.
-platform_arguments=("-platform offscreen" "--platform offscreen" "--no-such-option -platform offscreen")
+# Every option Qt takes is left to it: with each, the game still starts.
+platform_arguments=("-platform offscreen" "--platform offscreen" "-platform offscreen --"
+    "-platform offscreen -qwindowgeometry 300x400+10+10" "--platform offscreen --geometry 300x400"
+    "-platform offscreen -qwindowtitle Title" "-platform offscreen -title Title"
+    "-platform offscreen -qwindowicon $scratch/none.png" "-platform offscreen -icon none"
+    "-platform offscreen -platformtheme none" "-platform offscreen -platformpluginpath $scratch"
+    "-platform offscreen -plugin none" "-platform offscreen -style fusion"
+    "-platform offscreen --style=fusion" "-platform offscreen -stylesheet $scratch/none.qss"
+    "-platform offscreen -stylesheet=$scratch/none.qss" "-platform offscreen -reverse"
+    "-platform offscreen -session 1_2" "-platform offscreen -widgetcount"
+    "-platform offscreen -name game" "-platform offscreen -visual 0x21"
+    "-platform offscreen -nograb" "-platform offscreen --dograb"
+    "-platform offscreen -qmljsdebugger=port:0"
+    "-platform offscreen -display :0")
 started=()
 for arguments in "${platform_arguments[@]}"; do
     # shellcheck disable=SC2086

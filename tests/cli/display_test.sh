@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A display that cannot be opened, or that goes away during a game, ends the program with one
 # line on stderr naming it and status 1, never a core dump; Qt's own display options start the
-# game with DISPLAY unset.
+# game with DISPLAY unset, and its window options reach the window.
 #   display_test.sh PROGRAM
 # shellcheck source=session_support.sh
 source "$(dirname "$0")/session_support.sh"
@@ -101,6 +101,24 @@ for arguments in "--display $nowhere" "-display $screen --display $nowhere" \
         >/dev/null 2>"$work/err"
     check_one_line "$arguments over a live DISPLAY" $? "$work/err" \
         "^korvelin: cannot open the X display $nowhere\$"
+done
+
+# Qt's options reach Qt in either form: the window takes the title and the X resource name they
+# give, which only Qt can have set.
+for dashes in - --; do
+    "${clean[@]}" timeout 20 "$program" "${dashes}display" "$screen" \
+        "${dashes}qwindowtitle" "Named $dashes" "${dashes}name" "named$dashes" \
+        >/dev/null 2>"$work/err" &
+    game=$!
+    window=$(DISPLAY=$screen timeout 10 xdotool search --sync --onlyvisible \
+        --name "^Named $dashes\$" 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "${dashes}qwindowtitle did not reach the window: $(cat "$work/err")"
+    if [ -n "$window" ] &&
+        ! DISPLAY=$screen xdotool search --classname "^named$dashes\$" | grep -qx "$window"; then
+        fail "${dashes}name did not reach the window's class"
+    fi
+    kill "$game" 2>/dev/null
+    wait "$game"
 done
 
 start_pulseaudio

@@ -143,10 +143,22 @@ class Session:
 
     def openbox(self, display):
         """openbox managing the display, with its stock configuration."""
-        environment = self.environment(DISPLAY=display, XDG_CONFIG_HOME=self.folder("config"))
-        self.spawn(["openbox"], environment, log=self.path("openbox.log"))
-        if not wait_for(lambda: run(["wmctrl", "-m"], display) is not None, 10):
-            raise Skip(f"openbox did not start: {read(self.path('openbox.log'))}")
+        self.window_manager(display, "openbox")
+
+    def window_manager(self, display, name):
+        """An X11 window manager managing the display, with its stock configuration: openbox,
+        xfwm4 or mutter. xfwm4 reads its settings over a session bus, a private one of its own;
+        the others are given none."""
+        commands = {"openbox": ["openbox"],
+                    "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off"],
+                    "mutter": ["mutter", "--x11", "--replace"]}
+        environment = self.environment(DISPLAY=display, XDG_CONFIG_HOME=self.folder("config"),
+                                       DBUS_SESSION_BUS_ADDRESS="unix:path=" +
+                                       self.path("no-session-bus"))
+        log = self.path(f"{name}.log")
+        self.spawn(commands[name], environment, log=log)
+        if not wait_for(lambda: run(["wmctrl", "-m"], display) is not None, 15):
+            raise Skip(f"{name} did not start: {read(log)[-400:]}")
 
 
 def read(path):
@@ -239,6 +251,19 @@ class X11:
 
     def states(self, window):
         return self.property(window, "_NET_WM_STATE") or ""
+
+    def wrong_for(self, window, home, seconds):
+        """Watches the window's own area for that long: how many milliseconds it was seen
+        elsewhere than home, or of another size (one reading every few milliseconds)."""
+        start = time.monotonic()
+        last, wrong = start, 0.0
+        while last - start < seconds:
+            seen = self.client(window)
+            now = time.monotonic()
+            if seen != home:
+                wrong += now - last
+            last = now
+        return round(wrong * 1000)
 
     def wmctrl(self, *arguments):
         return run(["wmctrl", *arguments], self.display) is not None

@@ -8,6 +8,7 @@ in its place, and Ctrl+Q ends the program from either window.
 """
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -33,6 +34,19 @@ class Game:
     def requests(self, name):
         """How often the program has sent this request (xdg_toplevel's, say "set_maximized")."""
         return read(self.log).count(f".{name}(")
+
+    def acknowledged_sizes(self):
+        """The sizes of the configures the program has acknowledged, as (width, height); (0, 0)
+        leaves the size to it."""
+        sizes, by_serial, acknowledged = None, {}, []
+        for line in read(self.log).splitlines():
+            if match := re.search(r"xdg_toplevel@\d+\.configure\((-?\d+), (-?\d+),", line):
+                sizes = (int(match[1]), int(match[2]))
+            elif match := re.search(r"] xdg_surface@\d+\.configure\((\d+)\)", line):
+                by_serial[match[1]] = sizes
+            elif match := re.search(r"-> xdg_surface@\d+\.ack_configure\((\d+)\)", line):
+                acknowledged.append(by_serial.get(match[1]))
+        return acknowledged
 
     def keyboard_entries(self):
         """How often one of its windows has been given the keyboard."""
@@ -93,6 +107,11 @@ def test(session):
         check(game.requests(undo) > before, f"after {what} the program sent no {undo}")
         where = screen.find_block(DIM_RED, *SQUARE)
         check(where == red, f"after {what} the board is at {where}, not in its place {red}")
+        check(game.process.poll() is None,
+              f"{what} ended the program with status {game.process.poll()}")
+        # Drawn with Qt's title bar and borders: 431 x 404.
+        agreed = [size for size in game.acknowledged_sizes() if size not in ((0, 0), (431, 404))]
+        check(not agreed, f"after {what} the program agreed to be drawn at {agreed}")
 
     button = (red[0] + MAXIMIZE_FROM_RED[0], red[1] + MAXIMIZE_FROM_RED[1])
     # weston follows the X pointer once it has come into its window from outside.

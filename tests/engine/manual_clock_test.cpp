@@ -29,6 +29,18 @@ TEST(ManualClock, FiresInDeadlineOrderAndTiesInArmingOrder) {
               (std::vector<std::string>{"fast@10", "fast@20", "slow@30", "tie@30", "fast@30"}));
 }
 
+// Ties go by arming, not by making: A is made first, but B is armed first.
+TEST(ManualClock, TiesGoToTheTimerArmedFirstNotTheOneMadeFirst) {
+    ManualClock clock;
+    Log log{&clock, {}};
+    auto a = clock.createTimer(30, [&] { log.add("a"); });
+    auto b = clock.createTimer(30, [&] { log.add("b"); });
+    b->setEnabled(true);
+    a->setEnabled(true);
+    clock.advance(30);
+    EXPECT_EQ(log.ticks, (std::vector<std::string>{"b@30", "a@30"}));
+}
+
 TEST(ManualClock, EnablingAnEnabledTimerKeepsItsCount) {
     ManualClock clock;
     Log log{&clock, {}};

@@ -4,11 +4,14 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
 
@@ -166,5 +169,137 @@ TEST_F(StoppedProgram, KeepsItsTimelineShiftedByEachStop) {
     EXPECT_NEAR(slow, turn3 + timeOut + stopped5, tolerance) << "the time-out";
     EXPECT_NE(look().status, emptyStatus) << "the time-out wrote no score";
 }
+
+// The program stopped again and again for a moment, as a loaded machine or a debugger might.
+struct Storm {
+    const char* name;
+    int speed;
+    qint64 stop;
+    qint64 every;
+};
+
+void PrintTo(const Storm& storm, std::ostream* out) {
+    *out << storm.name;
+}
+
+// A square lit on the screen, and for how long.
+struct Lit {
+    int square;
+    qint64 at;
+    qint64 lasted;
+};
+
+class StormedProgram : public StoppedProgram, public testing::WithParamInterface<Storm> {
+protected:
+    // The speed typed into the speed box as a player would, the keys handed back to the board.
+    void typeSpeed(int speed) const {
+        game.click(speedBox);
+        game.pressKeys(game.window(), QStringLiteral("ctrl+a"));
+        for (const QChar digit : QString::number(speed))
+            game.pressKeys(game.window(), QString(digit));
+        game.pressKeys(game.window(), QStringLiteral("Return"));
+    }
+
+    // Every square lit from now until the screen shows the turn, each for how long; empty if the
+    // turn does not come within the limit.
+    std::vector<Lit> flashesUntilTurn(qint64 limit) const {
+        std::vector<Lit> seen;
+        const qint64 end = now() + limit;
+        int shown = -1;
+        while (now() < end) {
+            const Screen screen = look();
+            if (screen.lit != shown) {
+                if (shown >= 0)
+                    seen.back().lasted = screen.at - seen.back().at;
+                if (screen.lit >= 0)
+                    seen.push_back({screen.lit, screen.at, -1});
+                shown = screen.lit;
+            }
+            // Until the first turn is seen, any text in the status is it.
+            if (shown < 0 &&
+                (yourGo.isNull() ? screen.status != emptyStatus : screen.status == yourGo))
+                return seen;
+        }
+        return {};
+    }
+
+    void startStorm(const Storm& storm) {
+        const auto pid = static_cast<pid_t>(game.processId());
+        stormer = std::thread([this, storm, pid] {
+            while (storming) {
+                const qint64 stopped = now();
+                kill(pid, SIGSTOP);
+                sleepUntil(stopped + storm.stop);
+                kill(pid, SIGCONT);
+                sleepUntil(stopped + storm.every);
+            }
+        });
+    }
+
+    void endStorm() {
+        storming = false;
+        if (stormer.joinable())
+            stormer.join();
+    }
+
+    void TearDown() override { endStorm(); }
+
+    static constexpr QPoint speedBox{388, 25};
+    QImage yourGo;
+    std::atomic<bool> storming{true};
+    std::thread stormer;
+};
+
+// Stops slow the game and never wedge it: levels 1 to 4 are played at the speed, then the program
+// is stopped again and again from the last right click of level 4 on, and level 5 is flashed in
+// full, each flash lit for its whole time (stops lengthen it on the screen), and its turn opens.
+TEST_P(StormedProgram, ReachesTheTurnOfLevel5WithEveryFlashLitInFull) {
+    const Storm& storm = GetParam();
+    const qint64 lit = storm.speed == 20 ? 52 : litFor;
+    if (storm.speed != 5)
+        typeSpeed(storm.speed);
+    std::thread clicker([this] { game.click(GameProcess::restartButton); });
+    std::vector<int> sequence;
+    for (int level = 1; level <= 5; ++level) {
+        if (level == 5)
+            startStorm(storm);
+        std::vector<Lit> flashes = flashesUntilTurn(level == 5 ? 40000 : 5000);
+        if (level == 1) {
+            clicker.join();
+            // The opening chase lit the squares one short step each before the flash.
+            if (!flashes.empty())
+                flashes.erase(flashes.begin(), flashes.end() - 1);
+        }
+        ASSERT_EQ(flashes.size(), std::size_t(level))
+            << "level " << level << " under " << storm.name;
+        for (const Lit& flash : flashes)
+            EXPECT_GE(flash.lasted, lit - tolerance)
+                << "level " << level << ", square " << flash.square << " lit at " << flash.at;
+        if (level == 1) {
+            if (storm.speed != 5) {
+                ASSERT_LT(flashes[0].lasted, litFor - tolerance) << "the speed was not taken";
+            }
+            yourGo = look().status;
+        }
+        if (level == 5)
+            break;
+        sequence.push_back(flashes.back().square);
+        // Each press once the one before has gone dark, so that one square at a time is lit.
+        for (const int square : sequence) {
+            ASSERT_GE(press(square), 0) << "level " << level;
+            ASSERT_GE(waitFor([](const Screen& s) { return s.lit < 0; }), 0);
+        }
+    }
+    endStorm();
+}
+
+INSTANTIATE_TEST_SUITE_P(Storms, StormedProgram,
+                         testing::Values(Storm{"Stop26In36AtSpeed5", 5, 26, 36},
+                                         Storm{"Stop24In26AtSpeed5", 5, 24, 26},
+                                         Storm{"Stop30In35AtSpeed5", 5, 30, 35},
+                                         Storm{"Stop26In36AtSpeed20", 20, 26, 36},
+                                         Storm{"Stop24In26AtSpeed20", 20, 24, 26},
+                                         Storm{"Stop30In35AtSpeed20", 20, 30, 35}),
+                         [](const testing::TestParamInfo<Storm>& info) { return info.param.name; });
 
 } // namespace

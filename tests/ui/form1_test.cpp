@@ -123,14 +123,26 @@ TEST(MainWindow, ClicksOnSquaresBeforeTheFirstRestartChangeNothing) {
 
 // On the manual clock the window's playback runs only as the test moves time on, so the turn
 // stays open for as long as the test needs.
-TEST(MainWindow, OnlyTheLeftButtonPressesASquare) {
+// Level 1 of a game whose squares are all yellow, its turn open.
+struct YellowTurn {
+    YellowTurn() {
+        if (!rig.started)
+            return;
+        rig.click(rig.window->Command1);
+        open = clock.runUntil([&] { return rig.game().inputOpen(); }, 10'000);
+    }
+
     ManualClock clock;
-    ScriptedRandom sequence({2, 2});
-    WindowRig rig(&clock, &sequence);
-    ASSERT_TRUE(rig.started);
+    ScriptedRandom sequence{std::vector<int>{2, 2}};
+    WindowRig rig{&clock, &sequence};
+    bool open = false;
+};
+
+TEST(MainWindow, OnlyTheLeftButtonPressesASquare) {
+    YellowTurn turn;
+    ASSERT_TRUE(turn.open);
+    WindowRig& rig = turn.rig;
     Form1& w = *rig.window;
-    rig.click(w.Command1);
-    ASSERT_TRUE(clock.runUntil([&] { return rig.game().inputOpen(); }, 10'000));
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::BackButton}) {
         QTest::mouseClick(w.shape1[2], button);
         QTest::mouseDClick(w.shape1[2], button);
@@ -144,14 +156,10 @@ TEST(MainWindow, OnlyTheLeftButtonPressesASquare) {
 // The press alone does nothing; the release decides, and only on the square pressed. The square
 // holds the mouse from the press on, so it is told of a release off it too.
 TEST(MainWindow, ASquareActsOnAClickNotOnAPressDraggedOff) {
-    ManualClock clock;
-    ScriptedRandom sequence({2, 2});
-    WindowRig rig(&clock, &sequence);
-    ASSERT_TRUE(rig.started);
-    Form1& w = *rig.window;
-    rig.click(w.Command1);
-    ASSERT_TRUE(clock.runUntil([&] { return rig.game().inputOpen(); }, 10'000));
-    SquarePanel* square = w.shape1[2];
+    YellowTurn turn;
+    ASSERT_TRUE(turn.open);
+    WindowRig& rig = turn.rig;
+    SquarePanel* square = rig.window->shape1[2];
     QTest::mousePress(square, Qt::LeftButton);
     EXPECT_FALSE(square->isLit()) << "acted on the press";
     for (const QPoint off : {QPoint(-5, 50), QPoint(50, square->height() + 5)}) {

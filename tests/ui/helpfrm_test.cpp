@@ -72,11 +72,13 @@ TEST(HelpWindow, TextScrollsButCannotBeEdited) {
     closeHelp();
 }
 
-TEST(HelpWindow, StaysOutOfTheTaskBarAndOpensOnlyOnce) {
+// Out of the task bar by its window-manager state (the desktop tests read it), not as a tool
+// window, which window managers keep above the board.
+TEST(HelpWindow, IsAWindowOfItsOwnAndOpensOnlyOnce) {
     helpfrm* first = helpfrm::showHelp();
     helpfrm* again = helpfrm::showHelp();
     EXPECT_EQ(first, again);
-    EXPECT_EQ(first->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(first->windowFlags() & Qt::WindowType_Mask, Qt::Window);
     EXPECT_EQ(first->parentWidget(), nullptr) << "it may outlive the main window";
     closeHelp();
 }

@@ -120,9 +120,10 @@ def allowed_actions(x11, window):
     return x11.property(window, "_NET_WM_ALLOWED_ACTIONS") or ""
 
 
-def check_placement(x11, window, name, size, own_frame=False):
+def check_placement(x11, window, name, size, own_frame=False, beside=None):
     """own_frame: Wine draws the frame itself (a tool window), inside the X window, with the
-    same border on three sides and the caption on the fourth."""
+    same border on three sides and the caption on the fourth. beside: the window it is placed
+    beside, on the right where there is room (else centred)."""
     client = x11.client(window)
     if own_frame and client:
         across, down = client[2] - size[0], client[3] - size[1]
@@ -134,7 +135,12 @@ def check_placement(x11, window, name, size, own_frame=False):
     check("MAXIMIZE" not in actions and "_NET_WM_ACTION_RESIZE" not in actions,
           f"openbox offers the {name} window neither maximize nor resize: {actions}")
     frame, area = x11.frame(window), x11.work_area()
-    if check(frame and area, f"the {name} window's frame and the work area are known"):
+    if beside and check(frame and area, f"the {name} window's frame and the work area are known"):
+        other = x11.frame(beside)
+        check(frame[0] >= other[0] + other[2] - 8 and frame[0] + frame[2] <= area[0] + area[2]
+              and area[1] <= frame[1] and frame[1] + frame[3] <= area[1] + area[3],
+              f"the {name} window is beside the main window, on the screen: {frame}, {other}")
+    elif check(frame and area, f"the {name} window's frame and the work area are known"):
         # Windows reckons a frame of its own size, not openbox's: a few pixels either way.
         dx = (frame[0] + frame[2] / 2) - (area[0] + area[2] / 2)
         dy = (frame[1] + frame[3] / 2) - (area[1] + area[3] / 2)
@@ -216,6 +222,16 @@ def check_window(game, x11):
               "\"Help\" is drawn in a sans-serif face")
 
 
+# What Qt says under Wine only, where Wine lacks a call that Windows 10 has: Windows itself takes
+# the program's DPI awareness from its manifest, and Qt's second request fails quietly there.
+WINE_ONLY = re.compile(r"^(qt\.qpa\.windows: )?(SetProcessDpiAwarenessContext\(DPI_AWARENESS_CONTEXT_"
+                       r"PER_MONITOR_AWARE_V2\) failed|EnableNonClientDpiScaling\(\) failed)")
+
+
+def error_lines(game):
+    return [line for line in read(game.stderr).splitlines() if not WINE_ONLY.match(line)]
+
+
 def cue_moments(sound, cues):
     recording, stamps = sound.samples()
     onsets = [(SoundServer.moment_of(index, stamps), name) for index, name in
@@ -288,7 +304,7 @@ def check_help(game, x11):
     window = x11.window("Help", 10)
     if not check(window, "F1 opens the help window"):
         return None
-    check_placement(x11, window, "help", HELP_CLIENT, own_frame=True)
+    check_placement(x11, window, "help", HELP_CLIENT, own_frame=True, beside=game.window)
     return window
 
 
@@ -317,7 +333,8 @@ def test(session):
         raise RuntimeError(f"there is no {program}: run scripts/windows")
     check_resources(program)
 
-    display = session.xvfb("1024x768", frame_buffer=True)
+    # Wide enough for the help window beside the main one.
+    display = session.xvfb("1600x900", frame_buffer=True)
     session.openbox(display)
     x11 = X11(display)
     screen = Screen(session)
@@ -336,7 +353,7 @@ def test(session):
         board.stop()
         game.key("ctrl+q")
         check(game.ended() == 0, "Ctrl+Q in the main window ends the program with status 0")
-        check(read(game.stderr) == "", f"a good run writes nothing to stderr: {read(game.stderr)!r}")
+        check(not error_lines(game), f"a good run writes nothing to stderr: {error_lines(game)}")
         if latencies:
             latencies.sort()
             print(f"flash to buzz under Wine: {len(latencies)} flashes, median "
@@ -363,7 +380,7 @@ def test(session):
             check(not [m for m, _ in onsets if m > wrong_at - 0.02],
                   f"without puff.wav the wrong arrow is silent: {onsets}")
         board.stop()
-        lines = read(game.stderr).splitlines()
+        lines = error_lines(game)
         check(len(lines) == 1 and re.match(r"^korvelin: cannot play .*puff\.wav: ", lines[0]),
               f"a missing puff.wav is one line on stderr: {lines}")
         helper = check_help(game, x11)

@@ -1,9 +1,20 @@
 #include "manual_clock.h"
 
+#include "stall_rule.h"
+
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
+
+namespace {
+
+StallRule::Duration asDuration(std::int64_t milliseconds) {
+    return std::chrono::milliseconds(milliseconds);
+}
+
+} // namespace
 
 class ManualClock::ManualTimer : public Timer {
 public:
@@ -31,7 +42,7 @@ public:
     int interval() const override { return period; }
 
     void arm() {
-        deadline = clock.current + period;
+        deadline = clock.now() + period;
         armedAs = clock.armings++;
     }
 
@@ -56,62 +67,96 @@ ManualClock::ManualTimer* ManualClock::nextDue() const {
     return next;
 }
 
-void ManualClock::fire(ManualTimer& timer) {
-    current = timer.deadline;
-    // A periodic timer is due again one interval after this tick, unless its handler says
-    // otherwise.
-    timer.arm();
-    firing = true;
-    timer.onTick();
-    firing = false;
-    if (held > 0)
-        applyStall(std::exchange(held, 0));
+bool ManualClock::armedSince(std::uint64_t arming) const {
+    return std::any_of(timers.begin(), timers.end(), [arming](const ManualTimer* timer) {
+        return timer->enabled && timer->armedAs >= arming;
+    });
 }
 
-void ManualClock::stall(std::int64_t milliseconds) {
-    if (firing)
-        held += milliseconds;
-    else
-        applyStall(milliseconds);
-}
-
-void ManualClock::applyStall(std::int64_t milliseconds) {
-    if (milliseconds < Timer::stallMilliseconds) {
-        advance(milliseconds);
+void ManualClock::waitUntil(std::int64_t moment) {
+    if (moment <= wall)
         return;
-    }
-    current += milliseconds;
-    for (ManualTimer* timer : timers)
-        if (timer->enabled)
-            timer->deadline += milliseconds;
+    wall = moment;
+    alive = moment;
 }
 
-void ManualClock::advance(std::int64_t milliseconds) {
-    const std::int64_t target = current + milliseconds;
-    while (ManualTimer* timer = nextDue()) {
-        if (timer->deadline > target)
-            break;
-        fire(*timer);
+void ManualClock::look(std::optional<std::int64_t> armedFrom) {
+    if (const ManualTimer* next = nextDue()) {
+        std::optional<StallRule::Duration> handled;
+        if (armedFrom)
+            handled = asDuration(*armedFrom);
+        const StallRule::Shift moved = StallRule::shift(
+            {asDuration(wall), asDuration(next->deadline), asDuration(alive), {}, handled});
+        const auto by = std::chrono::duration_cast<std::chrono::milliseconds>(moved.by).count();
+        for (ManualTimer* timer : timers)
+            if (timer->enabled)
+                timer->deadline += by;
     }
-    // A short hold inside a tick may have caught up past the target already.
-    current = std::max(current, target);
+    alive = wall;
 }
 
-bool ManualClock::fireNext() {
-    ManualTimer* timer = nextDue();
-    if (!timer)
+bool ManualClock::fireDue() {
+    look(std::nullopt);
+    ManualTimer* next = nextDue();
+    if (!next || next->deadline > wall)
         return false;
-    fire(*timer);
+    fire(*next);
     return true;
 }
 
+void ManualClock::fire(ManualTimer& timer) {
+    const std::int64_t moment = timer.deadline;
+    const std::uint64_t firstArming = armings;
+    handling = moment;
+    // A periodic timer is due again one interval after this tick, unless its handler says
+    // otherwise.
+    timer.arm();
+    timer.onTick();
+    handling.reset();
+    wall += std::exchange(held, 0);
+    // The loop looks again as the handler returns.
+    look(armedSince(firstArming) ? std::optional(moment) : std::nullopt);
+}
+
+void ManualClock::stall(std::int64_t milliseconds) {
+    if (handling) {
+        held += milliseconds;
+        return;
+    }
+    wall += milliseconds;
+    while (fireDue()) {
+    }
+}
+
+void ManualClock::advance(std::int64_t milliseconds) {
+    const std::int64_t target = wall + milliseconds;
+    for (;;) {
+        while (fireDue()) {
+        }
+        const ManualTimer* next = nextDue();
+        if (!next || next->deadline > target)
+            break;
+        waitUntil(next->deadline);
+    }
+    // A hold inside a tick may have gone past the target already.
+    waitUntil(target);
+}
+
+bool ManualClock::fireNext() {
+    const ManualTimer* next = nextDue();
+    if (!next)
+        return false;
+    waitUntil(next->deadline);
+    return fireDue();
+}
+
 bool ManualClock::runUntil(const std::function<bool()>& done, std::int64_t limit) {
-    const std::int64_t end = current + limit;
+    const std::int64_t end = wall + limit;
     while (!done()) {
-        ManualTimer* timer = nextDue();
-        if (!timer || timer->deadline > end)
+        const ManualTimer* next = nextDue();
+        if (!next || next->deadline > end)
             return false;
-        fire(*timer);
+        fireNext();
     }
     return true;
 }

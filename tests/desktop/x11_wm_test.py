@@ -1,9 +1,12 @@
-"""The installed game under a real window manager, openbox on a private Xvfb, read with xprop,
-xwininfo and xdotool: the windows keep their size whatever is asked of the window manager, each
-appears centred with its frame, a screen too small keeps the title bar on it, the main window is
-paired with the installed desktop entry, and Ctrl+Q ends the program from either window.
+"""The installed game under a real window manager (openbox, xfwm4 or mutter) on a private Xvfb,
+read with xprop, xwininfo and xdotool: the windows keep their size and place whatever is asked
+of the window manager, ten full-screen round trips and a flood of requests included, the main
+window appears centred with its frame and the help window beside it, a screen too small keeps
+the title bar on it, the main window is paired with the installed desktop entry and carries the
+launch's startup id, and Ctrl+Q ends the program from either window. It prints how long each
+request left a wrong geometry on the screen.
 
-    openbox_test.py BUILD_DIR
+    x11_wm_test.py BUILD_DIR [openbox|xfwm4|mutter]
 """
 
 import os
@@ -17,8 +20,13 @@ MAIN_SIZE = (425, 371)
 HELP_SIZE = (439, 290)
 
 
+MANAGER = sys.argv[2] if len(sys.argv) > 2 else "openbox"
+STARTUP_ID = "korvelin-launch-1_TIME0"
+
+
 def start_game(session, program, display):
-    environment = session.environment(DISPLAY=display, QT_QPA_PLATFORM="xcb")
+    environment = session.environment(DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                                      DESKTOP_STARTUP_ID=STARTUP_ID)
     return session.spawn([program], environment, log=session.path("game.log"))
 
 
@@ -48,10 +56,25 @@ def check_centred(x11, window, name):
                                 f"{offset / 2} px off the work area's {area} along {'xy'[axis]}")
 
 
+def check_beside(x11, help_window, window):
+    """The help window, frame included, is to the right of the main window's frame, on the
+    work area, covering none of it."""
+    help_frame, main_frame, area = x11.frame(help_window), x11.frame(window), x11.work_area()
+    if not check(help_frame and main_frame and area, "no frame extents for the help window"):
+        return
+    hx, hy, hw, hh = help_frame
+    mx, my, mw, mh = main_frame
+    check(hx >= mx + mw and hx + hw <= area[0] + area[2] and area[1] <= hy
+          and hy + hh <= area[1] + area[3],
+          f"the help window, frame included, is at {help_frame}, not to the right of the main "
+          f"window's {main_frame} on the work area {area}")
+
+
 def refused(x11, window, home, what):
     """After what was asked, the window must be back in its place, at its size, in no
     maximized or full-screen state."""
-    time.sleep(0.5)
+    wrong = x11.wrong_for(window, home, 0.5)
+    print(f"{MANAGER}: after {what} a wrong geometry was seen for {wrong} ms", file=sys.stderr)
     states = x11.states(window)
     check("MAXIMIZED" not in states and "FULLSCREEN" not in states,
           f"after {what} the window is left in the states {states}")
@@ -60,15 +83,16 @@ def refused(x11, window, home, what):
 
 
 def test(session):
-    need("Xvfb:xvfb", "openbox:openbox", "wmctrl:wmctrl", "xprop:x11-utils",
+    need("Xvfb:xvfb", f"{MANAGER}:{MANAGER}", "wmctrl:wmctrl", "xprop:x11-utils",
          "xwininfo:x11-utils", "xdotool:xdotool", "cmake:cmake")
     program, entry_path = session.install(sys.argv[1])
     entry = desktop_entry(entry_path)
     check(entry.get("StartupNotify") == "true",
           f"the desktop entry asks for no startup notification: {entry.get('StartupNotify')}")
 
-    display = session.xvfb("1280x1024")
-    session.openbox(display)
+    # Room beside the centred main window for the help window.
+    display = session.xvfb("1600x1024")
+    session.window_manager(display, MANAGER)
     x11 = X11(display)
     game = start_game(session, program, display)
     window = x11.window("Korvelin")
@@ -83,6 +107,10 @@ def test(session):
     check(x11.property(window, "_KDE_NET_WM_DESKTOP_FILE") == f'"{entry_id}"',
           f"the window does not name its desktop entry {entry_id} in _KDE_NET_WM_DESKTOP_FILE")
 
+    startup_id = x11.property(window, "_NET_STARTUP_ID")
+    check(startup_id == f'"{STARTUP_ID}"',
+          f"the window carries the startup id {startup_id}, not the launch's {STARTUP_ID}")
+
     check_fixed(x11, window, "main", MAIN_SIZE)
     check_centred(x11, window, "main")
     home = x11.client(window)
@@ -95,13 +123,33 @@ def test(session):
         title_bar = (frame[0] + frame[2] // 2, frame[1] + (home[1] - frame[1]) // 2)
         check(x11.double_click(*title_bar), "xdotool could not double-click the title bar")
         refused(x11, window, home, "a double click on the title bar")
+    for _ in range(10):
+        x11.wmctrl("-i", "-r", window, "-b", "add,fullscreen")
+        time.sleep(0.1)
+        x11.wmctrl("-i", "-r", window, "-b", "remove,fullscreen")
+        time.sleep(0.1)
+    refused(x11, window, home, "ten full-screen round trips")
+    check(x11.wmctrl("-i", "-r", window, "-e", "0,-1,-1,800,600"), "wmctrl could not resize")
+    refused(x11, window, home, "a resize to 800 x 600")
+    # Requests flat out for a second: none may leave its state behind.
+    deadline = time.monotonic() + 1
+    requests = 0
+    while time.monotonic() < deadline:
+        x11.wmctrl("-i", "-r", window, "-b", "toggle,fullscreen")
+        requests += 1
+    refused(x11, window, home, f"{requests} full-screen toggles in a second")
 
     # The help window, and Ctrl+Q in it.
     check(x11.activate_and_type(window, "F1"), "xdotool could not press F1")
     help_window = x11.window("Help")
     if check(help_window, "F1 brought up no help window"):
         check_fixed(x11, help_window, "help", HELP_SIZE)
-        check_centred(x11, help_window, "help")
+        check_beside(x11, help_window, window)
+        help_states = x11.states(help_window)
+        check("SKIP_TASKBAR" in help_states and "ABOVE" not in help_states,
+              f"the help window's states are {help_states}: not out of the task bar, or above")
+        check("UTILITY" not in (x11.property(help_window, "_NET_WM_WINDOW_TYPE") or ""),
+              "the help window is a utility window, which window managers keep on top")
         check(x11.activate_and_type(help_window, "ctrl+q"), "xdotool could not press Ctrl+Q")
         status = ended(game)
         check(status == 0, f"Ctrl+Q in the help window left the program {status}, not ended "
@@ -137,7 +185,7 @@ def test(session):
 
     # A screen smaller than the window: the frame's top-left corner stays on it.
     small = session.xvfb("320x240")
-    session.openbox(small)
+    session.window_manager(small, MANAGER)
     tiny = X11(small)
     game = start_game(session, program, small)
     window = tiny.window("Korvelin")

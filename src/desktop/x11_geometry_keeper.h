@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPoint>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+
+// Keeps a fixed-size window on X11 at its size, in its place and out of the maximized and
+// full-screen states, whatever the window manager does: each time the window's geometry or
+// _NET_WM_STATE changes, both are read from the X server and whatever is wrong is put back.
+// Qt's own reports of the state are not enough: it reports a state only when it differs from the
+// last one it reported, and some managers change the size and set no state at all.
+//
+// The window's place is where it was last seen as it should be. A move at the right size is the
+// player's and becomes the new place, unless it comes within a moment of a wrong size or state:
+// then it is the window manager's way back from that state, and is undone too, so that repeated
+// round trips cannot walk the window across the screen. Should the window manager fight back,
+// the window is put back at most once a frame. Where the window was centred before its frame was
+// known, it is centred once more, frame included, as soon as the frame is known.
+class X11GeometryKeeper : public QObject, public QAbstractNativeEventFilter {
+public:
+    // Watches window, and is owned by it. Off X11 it does nothing.
+    explicit X11GeometryKeeper(QWidget& window);
+    ~X11GeometryKeeper() override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    enum Atom { netWmState, fullScreen, maximizedVertically, maximizedHorizontally, frameExtents };
+
+    void lookSoon();
+    void look();
+
+    QWidget& window;
+    void* connection = nullptr;
+    std::array<std::uint32_t, 5> atoms{};
+    QTimer lookTimer;
+    QElapsedTimer sinceWrong;
+    QElapsedTimer sinceRestore;
+    std::optional<QPoint> home;
+};
