@@ -6,6 +6,7 @@ plays. Usage: wine_test.py BUILD_DIR. Exits 0, 1, or 77 when Wine or a tool cann
 import os
 import re
 import shutil
+import subprocess
 import sys
 import threading
 import time
@@ -322,6 +323,18 @@ def check_resources(program):
           "the manifest asks for per-monitor DPI, Windows 10 and 11, and common controls 6")
 
 
+def measure_deadlines(wine, build):
+    """How late a chain of deadlines wakes under Wine, on the waitable timer and on a precise
+    QTimer: measured and printed, not judged (Wine and a shared machine set the figures)."""
+    chain = os.path.join(build, "deadline_chain.exe")
+    if not os.path.exists(chain):
+        return
+    for kind in ("wake", "qtimer"):
+        result = subprocess.run(["wine", chain, kind], env=wine.environment, capture_output=True,
+                                text=True, timeout=60)
+        print(f"deadline chain under Wine, {result.stdout.strip()}", file=sys.stderr)
+
+
 def test(session):
     need("wine:wine", "wineserver:wine", "Xvfb:xvfb", "openbox:openbox", "wmctrl:wmctrl",
          "xdotool:xdotool", "xprop:x11-utils", "xwininfo:x11-utils", "pulseaudio:pulseaudio",
@@ -387,6 +400,7 @@ def test(session):
         if helper:
             game.key("ctrl+q", helper)
             check(game.ended() == 0, "Ctrl+Q in the help window ends the program with status 0")
+        measure_deadlines(wine, build)
     finally:
         wine.close()
 
