@@ -323,6 +323,59 @@ def check_resources(program):
           "the manifest asks for per-monitor DPI, Windows 10 and 11, and common controls 6")
 
 
+UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Korvelin"
+VENDOR_KEY = r"HKLM\Software\Korvelin developers"
+
+
+def registry(wine, key):
+    """The values under the key, as reg.exe lists them; None where there is no such key."""
+    result = subprocess.run(["wine", "reg", "query", key], env=wine.environment,
+                            capture_output=True, text=True, timeout=60)
+    if result.returncode != 0:
+        return None
+    return dict(re.findall(r"^\s+(\S+)\s+REG_\w+\s+(.*?)\r?$", result.stdout, re.M))
+
+
+def check_installer(session, wine, sound, screen, x11, build):
+    """The installer, silent, for every user: the program in Program Files, a Start-menu entry,
+    the entry in the list of installed apps; then the program it installed runs; then its
+    uninstaller takes all of it away."""
+    installers = [name for name in os.listdir(build) if re.match(r"korvelin-.*-windows-x64\.exe$", name)]
+    if not installers:
+        print("SKIP: the installer: there is none (makensis was not found)", file=sys.stderr)
+        return
+    drive = os.path.join(wine.prefix, "drive_c")
+    folder = os.path.join(drive, "Program Files", "Korvelin")
+    menu = os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
+                        "Korvelin")
+    installed = subprocess.run(["wine", os.path.join(build, installers[0]), "/S"],
+                               env=wine.environment, capture_output=True, timeout=120)
+    if not check(installed.returncode == 0, f"the installer runs: {installed.returncode}"):
+        return
+    check(sorted(os.listdir(folder)) == ["Uninstall.exe", "buzz.wav", "korvelin.exe", "puff.wav"]
+          if os.path.isdir(folder) else False, f"the installer puts the program in {folder}")
+    check(os.path.exists(os.path.join(menu, "Korvelin.lnk")), "the Start menu has Korvelin")
+    entry = registry(wine, UNINSTALL_KEY) or {}
+    check(entry.get("DisplayName") == "Korvelin" and entry.get("DisplayVersion") == "1.2" and
+          entry.get("Publisher") == "Korvelin developers" and
+          entry.get("DisplayIcon") == r"C:\Program Files\Korvelin\korvelin.exe" and
+          "Uninstall.exe" in entry.get("UninstallString", ""),
+          f"the list of installed apps shows Korvelin 1.2, its publisher and icon: {entry}")
+    game = Game(session, wine, sound, screen, x11, os.path.join(folder, "korvelin.exe"),
+                "installed")
+    game.key("ctrl+q")
+    check(game.ended() == 0, "the installed program runs and ends with Ctrl+Q")
+    subprocess.run(["wine", os.path.join(folder, "Uninstall.exe"), "/S"], env=wine.environment,
+                   capture_output=True, timeout=120)
+    # The uninstaller goes on from a copy of itself, which ends on its own.
+    gone = wait_for(lambda: not os.path.exists(folder) and registry(wine, UNINSTALL_KEY) is None,
+                    30, 0.5)
+    check(gone, f"the uninstaller removes {folder} and the entry in the list of installed apps")
+    check(not os.path.exists(menu), "the uninstaller removes the Start-menu entry")
+    check(registry(wine, VENDOR_KEY + r"\Korvelin") is None,
+          "the uninstaller removes the install folder's record")
+
+
 def measure_deadlines(wine, build):
     """How late a chain of deadlines wakes under Wine, on the waitable timer and on a precise
     QTimer: measured and printed, not judged (Wine and a shared machine set the figures)."""
@@ -400,6 +453,7 @@ def test(session):
         if helper:
             game.key("ctrl+q", helper)
             check(game.ended() == 0, "Ctrl+Q in the help window ends the program with status 0")
+        check_installer(session, wine, sound, screen, x11, build)
         measure_deadlines(wine, build)
     finally:
         wine.close()
