@@ -20,7 +20,8 @@ RATE = 44100
 class Wine:
     """A Wine prefix inside the build folder, kept between runs, with Wine's own fonts in
     C:\\windows\\Fonts as a Windows installation has its fonts there, and a Wine server of its
-    own for the length of the test."""
+    own for the length of the test. Wine's audio goes to PulseAudio alone: its ALSA driver is
+    off, so that without a sound server there is no audio device at all."""
 
     def __init__(self, session, build, display, pulse_server):
         self.session = session
@@ -28,7 +29,7 @@ class Wine:
         self.log = session.path("wine.log")
         self.environment = session.environment(
             DISPLAY=display, PULSE_SERVER=pulse_server, WINEPREFIX=self.prefix, WINEDEBUG="-all",
-            WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=")
+            WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe,winealsa.drv=")
         os.makedirs(self.prefix, exist_ok=True)
         with open(self.log, "w") as log:
             started = subprocess.run(["wineserver", "-p"], env=self.environment,
@@ -48,10 +49,10 @@ class Wine:
     def made(self):
         return os.path.exists(os.path.join(self.prefix, "system.reg"))
 
-    def start(self, program, stderr_path):
+    def start(self, program, stderr_path, **settings):
         """The program under Wine, its stderr redirected to the file."""
         error = open(stderr_path, "w")
-        child = subprocess.Popen(["wine", program], env=self.environment,
+        child = subprocess.Popen(["wine", program], env=dict(self.environment, **settings),
                                  cwd=os.path.dirname(program), stdin=subprocess.DEVNULL,
                                  stdout=subprocess.DEVNULL, stderr=error, start_new_session=True)
         self.session.children.append(child)

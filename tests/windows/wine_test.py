@@ -79,10 +79,10 @@ class Board:
 class Game:
     """One run of the program under Wine."""
 
-    def __init__(self, session, wine, sound, screen, x11, program, name):
+    def __init__(self, session, wine, sound, screen, x11, program, name, **settings):
         self.session, self.sound, self.screen, self.x11 = session, sound, screen, x11
         self.stderr = session.path(f"{name}.stderr")
-        self.process = wine.start(program, self.stderr)
+        self.process = wine.start(program, self.stderr, **settings)
         self.window = x11.window("Korvelin", 60)
         if not self.window:
             raise Skip(f"the program's window did not appear under Wine: {read(self.stderr)}")
@@ -341,8 +341,7 @@ def check_installer(session, wine, sound, screen, x11, build):
     the entry in the list of installed apps; then the program it installed runs; then its
     uninstaller takes all of it away."""
     installers = [name for name in os.listdir(build) if re.match(r"korvelin-.*-windows-x64\.exe$", name)]
-    if not installers:
-        print("SKIP: the installer: there is none (makensis was not found)", file=sys.stderr)
+    if not check(installers, f"scripts/windows has made the installer in {build}"):
         return
     drive = os.path.join(wine.prefix, "drive_c")
     folder = os.path.join(drive, "Program Files", "Korvelin")
@@ -453,6 +452,18 @@ def test(session):
         if helper:
             game.key("ctrl+q", helper)
             check(game.ended() == 0, "Ctrl+Q in the help window ends the program with status 0")
+        # Without a sound server Windows has no audio device: one line, and a silent game.
+        game = Game(session, wine, sound, screen, x11, program, "no-sound",
+                    PULSE_SERVER="unix:" + session.path("no-sound-server"))
+        board = Board(screen, game.origin)
+        started = game.key("F2")
+        check(len(board.shown(started, 1)) == 1, "without an audio device the game still flashes")
+        board.stop()
+        game.key("ctrl+q")
+        check(game.ended() == 0, "without an audio device the program ends with status 0")
+        check(error_lines(game) == ["korvelin: cannot play sounds: there is no audio output device"],
+              f"without an audio device that is one line on stderr: {error_lines(game)}")
+
         check_installer(session, wine, sound, screen, x11, build)
         measure_deadlines(wine, build)
     finally:
