@@ -2,7 +2,6 @@
 
 #include <QLoggingCategory>
 
-#if !defined(_WIN32) && !defined(__APPLE__)
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -19,11 +18,9 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-#endif
 
 Q_LOGGING_CATEGORY(screenReaderLog, "korvelin.accessibility", QtWarningMsg)
 
-#if !defined(_WIN32) && !defined(__APPLE__)
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -344,10 +341,8 @@ bool anyBusSilent() {
 }
 
 } // namespace
-#endif
 
 void hideSilentScreenReaderBuses() {
-#if !defined(_WIN32) && !defined(__APPLE__)
     if (!anyBusSilent())
         return;
     qCWarning(screenReaderLog,
@@ -355,5 +350,4 @@ void hideSilentScreenReaderBuses() {
     // An address of no known kind, which libdbus refuses at once: the bridge finds no bus.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     unsetenv("AT_SPI_BUS_ADDRESS");
-#endif
 }
