@@ -2,6 +2,7 @@
 server whose output is recorded, the program's pictures as a PNG file holds them, and the cues
 found in a recording."""
 
+import ctypes
 import os
 import shutil
 import struct
@@ -172,23 +173,63 @@ def find_cues(recording, cues, threshold=200, match=441):
     return found
 
 
+class Pointer:
+    """The mouse pointer's picture, as the X server shows it (XFixes), whichever window set it."""
+
+    class _Image(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort),
+                    ("yhot", ctypes.c_ushort), ("cursor_serial", ctypes.c_ulong),
+                    ("pixels", ctypes.POINTER(ctypes.c_ulong)), ("atom", ctypes.c_ulong),
+                    ("name", ctypes.c_char_p)]
+
+    def __init__(self, display):
+        try:
+            self.x11 = ctypes.CDLL("libX11.so.6")
+            self.fixes = ctypes.CDLL("libXfixes.so.3")
+        except OSError as error:
+            raise Skip(f"libX11 or libXfixes cannot be loaded: {error}")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.fixes.XFixesGetCursorImage.restype = ctypes.POINTER(self._Image)
+        self.fixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        if not self.display:
+            raise Skip(f"the display {display} cannot be opened")
+
+    def picture(self):
+        """(width, height, pixels) of the pointer now."""
+        image = self.fixes.XFixesGetCursorImage(self.display)
+        if not image:
+            return None
+        found = image.contents
+        pixels = tuple(found.pixels[i] & 0xffffffff for i in range(found.width * found.height))
+        picture = (found.width, found.height, pixels)
+        self.x11.XFree(image)
+        return picture
+
+
 def png_pixels(path):
-    """An 8-bit RGB or RGBA PNG's (width, height, rows of (r, g, b))."""
+    """An 8-bit RGB, RGBA or palette PNG's (width, height, rows of (r, g, b))."""
     with open(path, "rb") as file:
         data = file.read()
     position = 8
     compressed = b""
+    palette = []
     while position < len(data):
         size, kind = struct.unpack_from(">I4s", data, position)
         body = data[position + 8:position + 8 + size]
         if kind == b"IHDR":
             width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or colour not in (2, 6) or interlace:
-                raise ValueError(f"{path}: only 8-bit RGB or RGBA, not interlaced")
+            if depth != 8 or colour not in (2, 3, 6) or interlace:
+                raise ValueError(f"{path}: only 8-bit RGB, RGBA or palette, not interlaced")
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
         elif kind == b"IDAT":
             compressed += body
         position += 12 + size
-    channels = 3 if colour == 2 else 4
+    channels = {2: 3, 3: 1, 6: 4}[colour]
     raw = zlib.decompress(compressed)
     stride = width * channels
     rows = []
@@ -211,6 +252,9 @@ def png_pixels(path):
                 pa, pb, pc = abs(estimate - left), abs(estimate - up), abs(estimate - corner)
                 nearest = left if pa <= pb and pa <= pc else up if pb <= pc else corner
                 line[i] = (line[i] + nearest) & 0xff
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        if colour == 3:
+            rows.append([palette[index] for index in line])
+        else:
+            rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
         previous = line
     return width, height, rows

@@ -12,7 +12,8 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_support import RATE, SoundServer, Wine, find_cues, png_pixels, wav_samples  # noqa: E402
+from wine_support import (Pointer, SoundServer, Wine, find_cues, png_pixels,  # noqa: E402
+                          wav_samples)
 from desktop_session import (X11, Screen, Skip, check, main, need, read, run,  # noqa: E402
                              wait_for)
 
@@ -200,8 +201,35 @@ def serifs(glyph):
     return max(ends) > stem + 1
 
 
+def icon_pictures(x11, window):
+    """The window's icons as the window manager reads them (_NET_WM_ICON): {(width, height):
+    ARGB pixels}."""
+    text = run(["xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"],
+               x11.display) or ""
+    numbers = [int(n) for n in re.findall(r"\d+", text.split("=", 1)[-1])] if "=" in text else []
+    icons, at = {}, 0
+    while at + 2 <= len(numbers):
+        width, height = numbers[at], numbers[at + 1]
+        icons[(width, height)] = numbers[at + 2:at + 2 + width * height]
+        at += 2 + width * height
+    return icons
+
+
+def check_icon(x11, window):
+    icons = icon_pictures(x11, window)
+    if not check((32, 32) in icons, f"the window has a 32 x 32 icon: {sorted(icons)}"):
+        return
+    _, _, picture = png_pixels(os.path.join(SOURCE, "assets", "icon.png"))
+    shown = icons[(32, 32)]
+    opaque = [(i % 32, i // 32, p & 0xffffff) for i, p in enumerate(shown) if p >> 24 == 0xff]
+    same = [1 for x, y, p in opaque if picture[y][x] == (p >> 16, (p >> 8) & 0xff, p & 0xff)]
+    check(len(opaque) > 200 and len(same) >= 0.95 * len(opaque),
+          f"the icon is the program's own: {len(same)} of {len(opaque)} opaque pixels match")
+
+
 def check_window(game, x11):
     check_placement(x11, game.window, "main", CLIENT)
+    check_icon(x11, game.window)
     for square, ((x, y), dim, _) in enumerate(SQUARES):
         wrong = [(x + dx, y + dy) for dy in range(3, SQUARE_SIZE[1] - 3, 6)
                  for dx in range(3, SQUARE_SIZE[0] - 3, 6) if game.pixel(x + dx, y + dy) != dim]
@@ -244,13 +272,37 @@ def heard(onsets, name, start, end):
     return [moment for moment, cue in onsets if cue == name and start <= moment <= end]
 
 
-def play_a_game(game, board, cues, latencies):
-    """Restart, answer level 1, see level 2 begin with the same flash, answer its first flash
-    and get the second wrong; then a game that times out."""
+def pointers_while_shown(game, board, pointer, after):
+    """The pointer's pictures while the first flash of the sequence after the moment is lit."""
+    pictures = set()
+    deadline = time.monotonic() + 6
+    while time.monotonic() < deadline:
+        lit = [since for since in board.lit if since is not None and since > after]
+        if lit and time.monotonic() - lit[0] > LONGEST_CHASE_STEP:
+            pictures.add(pointer.picture())
+        elif pictures:
+            break
+        time.sleep(0.005)
+    return pictures
+
+
+def play_a_game(game, board, pointer, cues, latencies):
+    """Restart, answer levels 1 and 2, see each begin with the flashes before, and get level 3
+    wrong; then a game that times out. The pointer rests over the picture all along."""
+    run(["xdotool", "mousemove", str(game.origin[0] + 5), str(game.origin[1] + 360)],
+        game.x11.display)
+    time.sleep(0.3)
+    resting = pointer.picture()
     started = game.key("F2")
+    busy = pointers_while_shown(game, board, pointer, started)
     level1 = board.shown(started, 1)
     if not check(len(level1) == 1, "after F2 the sequence's first flash is shown"):
         return
+    # Sampled until the board is seen dark, a moment after the pointer is normal again.
+    check(any(picture != resting for picture in busy),
+          "the pointer is the busy one while the sequence plays")
+    time.sleep(0.1)
+    check(pointer.picture() == resting, "the pointer is the normal one again for the player's turn")
     first = level1[0][0]
     pressed = game.key(ARROWS[first])
     level2 = board.shown(pressed + 0.2, 2)
@@ -414,7 +466,7 @@ def test(session):
         check_window(game, x11)
         board = Board(screen, game.origin)
         latencies = []
-        play_a_game(game, board, cues, latencies)
+        play_a_game(game, board, Pointer(display), cues, latencies)
         board.stop()
         game.key("ctrl+q")
         check(game.ended() == 0, "Ctrl+Q in the main window ends the program with status 0")
