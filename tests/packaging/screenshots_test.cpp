@@ -68,7 +68,8 @@ TEST(Screenshots, MetainfoNamesEachCommittedPictureAtItsSize) {
         const QImage picture(committedFolder + QLatin1Char('/') + name);
         ASSERT_FALSE(picture.isNull())
             << "packaging/screenshots/" << qPrintable(name) << " is not a picture";
-        EXPECT_EQ(picture.size(), shot.size);
+        EXPECT_EQ(picture.width(), shot.size.width());
+        EXPECT_EQ(picture.height(), shot.size.height());
     }
     EXPECT_EQ(defaults, 1) << "one screenshot is the default";
     named.sort();
