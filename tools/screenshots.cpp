@@ -175,8 +175,10 @@ bool takeScreenshots(QProcess& program, const QDir& folder) {
         return false;
     const WId boardId = board->toULongLong();
     // The window active, as it is when the player sits at it.
-    if (!xdotool::run({"windowfocus", "--sync", *board}))
+    if (!xdotool::run({"windowfocus", "--sync", *board})) {
+        complain(QStringLiteral("xdotool cannot give the board the focus"));
         return false;
+    }
     if (!save(stillPicture(boardId, allDim), folder, QStringLiteral("main-window.png"),
               QStringLiteral("the board at rest")))
         return false;
