@@ -249,4 +249,41 @@ TEST_F(SoundServer, TheMixerShowsTheGameAndWhatItPlays) {
     EXPECT_EQ(unmatchedLines(probe.errorLines(), {}), "");
 }
 
+// A cue asked for while the server is stopped, which the server makes only once it goes on,
+// long after its moment, stays silent; the next cue plays as ever. The server is stopped for
+// less than the player waits for an answer, so the connection is kept throughout.
+TEST_F(SoundServer, ACueTheServerMakesLateStaysSilent) {
+    if (!startServer())
+        GTEST_SKIP() << "no private sound server: " << unavailable.toStdString();
+    ASSERT_TRUE(server.startRecording()) << server.error().toStdString();
+    PlayingProbe probe(program.path(), {"buzz.wav"}, server.environment());
+    ASSERT_TRUE(probe.start()) << "the probe did not start";
+    ASSERT_TRUE(
+        waitFor([&] { return !listedFor(server, "clients", probe.processId()).empty(); }, 5000))
+        << "the player never connected";
+    runFor(300);
+
+    server.freeze();
+    probe.play();
+    runFor(600);
+    server.thaw();
+    runFor(500);
+    probe.play();
+    runFor(500);
+
+    const std::vector<qint16> buzz = testCues::samplesOf(testCues::buzz());
+    const std::vector<CuePlay> plays = findCues(server.stopRecording().samples, {buzz});
+    std::string heard = "heard:";
+    for (const CuePlay& play : plays)
+        heard += " cue " + std::to_string(play.cue) + " for " + std::to_string(play.length) +
+                 " samples;";
+    ASSERT_EQ(plays.size(), 1u) << heard;
+    EXPECT_EQ(plays[0].cue, 0) << heard;
+    EXPECT_EQ(plays[0].length, buzz.size()) << heard;
+    EXPECT_EQ(probe.plays(), 2);
+    EXPECT_GE(probe.finish(5000), 0) << "the probe did not end once told to";
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(unmatchedLines(probe.errorLines(), {}), "");
+}
+
 } // namespace
