@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -284,6 +285,46 @@ TEST_F(SoundServer, ACueTheServerMakesLateStaysSilent) {
     EXPECT_GE(probe.finish(5000), 0) << "the probe did not end once told to";
     EXPECT_EQ(probe.exitCode(), 0);
     EXPECT_EQ(unmatchedLines(probe.errorLines(), {}), "");
+}
+
+// Someone chasing a fault turns the detail on, and reads how the connection and each cue went,
+// in order; the one line the loss costs stays as it is.
+TEST_F(SoundServer, DetailOnRequestFollowsTheConnectionAndEachCue) {
+    if (!startServer())
+        GTEST_SKIP() << "no private sound server: " << unavailable.toStdString();
+    QProcessEnvironment environment = server.environment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvelin.*.debug=true"));
+    PlayingProbe probe(program.path(), {"buzz.wav"}, environment);
+    ASSERT_TRUE(probe.start()) << "the probe did not start";
+    ASSERT_TRUE(
+        waitFor([&] { return !listedFor(server, "clients", probe.processId()).empty(); }, 5000))
+        << "the player never connected";
+    probe.play();
+    runFor(300);
+    server.crash();
+    runFor(500);
+    EXPECT_GE(probe.finish(5000), 0) << "the probe did not end once told to";
+
+    const QStringList lines = probe.errorLines();
+    const QStringList expected{
+        "korvelin.sound: sound server: connecting",
+        "korvelin.sound: sound server: ready",
+        "korvelin.sound: cue 0 starts",
+        "korvelin.sound: sound server: waiting to retry",
+        "korvelin.sound: sound server: next attempt in 1000 ms",
+    };
+    qsizetype at = 0;
+    for (const QString& line : expected) {
+        at = lines.indexOf(line, at);
+        EXPECT_GE(at, 0) << "missing, or out of order: " << line.toStdString() << "\nin:\n"
+                         << lines.join('\n').toStdString();
+        if (at < 0)
+            break;
+    }
+    const QStringList problems = lines.filter(QRegularExpression(QStringLiteral("^korvelin: ")));
+    ASSERT_EQ(problems.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(problems[0].startsWith("korvelin: lost the sound server"))
+        << problems[0].toStdString();
 }
 
 } // namespace
