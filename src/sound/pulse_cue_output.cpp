@@ -14,8 +14,8 @@ constexpr auto endLimit = std::chrono::milliseconds(500);
 
 PulseCueOutput::PulseCueOutput(soundClock::Now now) : mailbox(std::make_shared<CueMailbox>()) {
     auto player = std::make_unique<PulsePlayer>(*mailbox, std::move(now));
-    player->begin();
     thread = std::thread([mailbox = mailbox, player = std::move(player)]() mutable {
+        player->begin();
         player->run();
         player.reset();
         mailbox->finish();

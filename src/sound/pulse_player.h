@@ -15,8 +15,8 @@ class CueMailbox;
 
 // Everything that talks to the sound server, on a main loop of its own. It does what the
 // connection's and the cue's states call for, and tells them what the server did; the rules
-// themselves are theirs. Made on the caller's thread, which starts the first connection; from
-// then on it lives on the player's thread only.
+// themselves are theirs. Made on the caller's thread, and from then on used on the player's
+// thread only.
 class PulsePlayer {
 public:
     PulsePlayer(CueMailbox& mailbox, soundClock::Now now);
@@ -26,7 +26,8 @@ public:
 
     // The first attempt to connect, without waiting for an answer: it reads the client's
     // configuration, and, once the socket is connected (at once, for a local server), its key,
-    // so that no file is opened later, while the game plays.
+    // so that no file is opened later, while cues play. On the player's thread, so that a
+    // configuration that cannot be read (a FIFO, a hung mount) holds up nothing of the game.
     void begin();
     // Plays what the mailbox asks for until it says to quit.
     void run();

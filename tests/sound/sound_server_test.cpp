@@ -19,12 +19,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <string>
+
+#include <sys/stat.h>
 
 // The player against a sound server that misbehaves, watched from outside: the probe plays a
 // cue every interval as the game would, and every call must come back at once whatever the
@@ -60,7 +64,7 @@ std::vector<Properties> listedFor(const PrivatePulseAudio& server, const QString
 }
 
 // The server the player starts with.
-enum class Start { Server, FrozenServer, NoServer, DeafServer };
+enum class Start { Server, FrozenServer, NoServer, DeafServer, BlockingConfiguration };
 
 struct Fault {
     const char* name;
@@ -117,6 +121,9 @@ std::vector<Fault> faults() {
          "korvelin: cannot play sounds: cannot connect to the sound server", true},
         {"Deaf", Start::DeafServer, wait,
          "korvelin: cannot play sounds: the sound server does not answer", false},
+        // A client configuration that never opens: reading it holds up the player's thread
+        // for good, and nothing of the game.
+        {"BlockingConfiguration", Start::BlockingConfiguration, wait, nullptr, false},
     };
 }
 
@@ -150,6 +157,10 @@ TEST_P(ServerFault, CostsAtMostSilentCuesAndOneLine) {
         if (!deaf.start())
             GTEST_SKIP() << "no fake sound server: " << deaf.error().toStdString();
         environment.insert(QStringLiteral("PULSE_SERVER"), deaf.address());
+    } else if (fault.start == Start::BlockingConfiguration) {
+        const QString fifo = program.filePath("client.conf");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << std::strerror(errno);
+        environment.insert(QStringLiteral("PULSE_CLIENTCONFIG"), fifo);
     } else if (fault.start != Start::NoServer) {
         if (!startServer())
             GTEST_SKIP() << "no private sound server: " << unavailable.toStdString();
