@@ -48,15 +48,26 @@ CueMailbox::Mail CueMailbox::take() {
     return taken;
 }
 
+void CueMailbox::markBegun() {
+    const std::lock_guard guard(lock);
+    begun = true;
+    changed.notify_all();
+}
+
+bool CueMailbox::waitUntilBegun(std::chrono::milliseconds limit) {
+    std::unique_lock guard(lock);
+    return changed.wait_for(guard, limit, [this] { return begun; });
+}
+
 void CueMailbox::finish() {
     const std::lock_guard guard(lock);
     finished = true;
-    ended.notify_all();
+    changed.notify_all();
 }
 
 bool CueMailbox::waitUntilFinished(std::chrono::milliseconds limit) {
     std::unique_lock guard(lock);
-    return ended.wait_for(guard, limit, [this] { return finished; });
+    return changed.wait_for(guard, limit, [this] { return finished; });
 }
 
 void CueMailbox::wake() {

@@ -37,6 +37,10 @@ public:
     // On the player's thread: everything posted since the last time.
     Mail take();
 
+    // The player's thread has made its first attempt to connect.
+    void markBegun();
+    // Whether it did so within the limit.
+    bool waitUntilBegun(std::chrono::milliseconds limit);
     // The player's thread is over.
     void finish();
     // Whether the player's thread ended within the limit.
@@ -48,7 +52,8 @@ private:
     const int wakeUpFd;
     const int wakeUpErrno;
     std::mutex lock;
-    std::condition_variable ended;
+    std::condition_variable changed;
     Mail mail;
+    bool begun = false;
     bool finished = false;
 };

@@ -7,6 +7,10 @@
 
 namespace {
 
+// How long making the output waits for the thread's first attempt to connect, which reads the
+// client's configuration and key: a few milliseconds on a healthy machine, so that no file is
+// opened once the game plays; a file that does not open holds the caller up no longer than this.
+constexpr auto beginLimit = std::chrono::milliseconds(30);
 // How long closing waits for the thread before leaving it to end on its own.
 constexpr auto endLimit = std::chrono::milliseconds(500);
 
@@ -16,10 +20,12 @@ PulseCueOutput::PulseCueOutput(soundClock::Now now) : mailbox(std::make_shared<C
     auto player = std::make_unique<PulsePlayer>(*mailbox, std::move(now));
     thread = std::thread([mailbox = mailbox, player = std::move(player)]() mutable {
         player->begin();
+        mailbox->markBegun();
         player->run();
         player.reset();
         mailbox->finish();
     });
+    mailbox->waitUntilBegun(beginLimit);
 }
 
 PulseCueOutput::~PulseCueOutput() {

@@ -26,8 +26,8 @@ public:
 
     // The first attempt to connect, without waiting for an answer: it reads the client's
     // configuration, and, once the socket is connected (at once, for a local server), its key,
-    // so that no file is opened later, while cues play. On the player's thread, so that a
-    // configuration that cannot be read (a FIFO, a hung mount) holds up nothing of the game.
+    // so that no file is opened later, while the game plays. On the player's thread, so that a
+    // configuration that cannot be read (a FIFO, a hung mount) holds up only that thread.
     void begin();
     // Plays what the mailbox asks for until it says to quit.
     void run();
