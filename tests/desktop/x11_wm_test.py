@@ -179,8 +179,21 @@ def test(session):
     game = start_game(session, program, display)
     window = x11.window("Korvelin")
     if check(window, "the game's window did not appear a second time"):
+        # Moved by the player to the screen's right edge: the help opens to its left.
+        frame, area = x11.frame(window), x11.work_area()
+        if check(frame and area, "no frame extents or work area the second time"):
+            x11.wmctrl("-i", "-r", window, "-e",
+                       f"0,{area[0] + area[2] - frame[2]},{frame[1]},-1,-1")
+            wait_for(lambda: x11.frame(window)[0] == area[0] + area[2] - frame[2], 3)
+            time.sleep(0.6)
         x11.activate_and_type(window, "F1")
-        check(x11.window("Help"), "F1 brought up no help window the second time")
+        help_window = x11.window("Help")
+        if check(help_window, "F1 brought up no help window the second time"):
+            help_frame, main_frame = x11.frame(help_window), x11.frame(window)
+            check(help_frame and main_frame and help_frame[0] + help_frame[2] <= main_frame[0]
+                  and help_frame[0] >= area[0],
+                  f"with the main window at the right edge ({main_frame}) the help window is at "
+                  f"{help_frame}, not to its left on the work area {area}")
         x11.activate_and_type(window, "ctrl+q")
         status = ended(game)
         check(status == 0, f"Ctrl+Q in the main window with the help open left the program "
