@@ -26,9 +26,9 @@ TEST(Accessibility, EveryControlHasANameAndARole) {
         {w.shape1[2], QAccessible::Button, "Yellow, bottom"},
         {w.shape1[3], QAccessible::Button, "Green, left"},
         {w.Command1, QAccessible::Button, "Restart"},
-        {w.speed, QAccessible::EditableText, "Speed (1 - 20)"},
+        {w.speed, QAccessible::EditableText, "Speed, 1 to 20"},
         {w.Label4, QAccessible::Link, "Help"},
-        {w.Label2, QAccessible::StaticText, "Speed (1 - 20)"},
+        {w.Label2, QAccessible::StaticText, "Speed, 1 to 20"},
     };
     for (const Control& control : controls) {
         QAccessibleInterface* face = accessible(control.widget);
@@ -42,6 +42,26 @@ TEST(Accessibility, EveryControlHasANameAndARole) {
                         .contains(QStringList{"Up", "Right", "Down", "Left"}[square]));
     EXPECT_TRUE(accessible(w.board)->text(QAccessible::Description).contains("arrow keys"));
     EXPECT_EQ(accessible(&w)->text(QAccessible::Name), "Korvelin");
+}
+
+// Debian's speech settings read brackets, dashes, colons and an ellipsis out by name: "Speed left
+// paren 1 dash 20 right paren". What a screen reader says of a control reads as words.
+TEST(Accessibility, NamesAndDescriptionsReadAsWords) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.started);
+    Form1& w = *rig.window;
+    const QWidget* controls[] = {w.shape1[0], w.shape1[1], w.shape1[2], w.shape1[3], w.Command1,
+                                 w.speed,     w.Label2,    w.Label4,    w.board};
+    for (const QWidget* control : controls)
+        for (QAccessible::Text text : {QAccessible::Name, QAccessible::Description}) {
+            const QString said = accessible(const_cast<QWidget*>(control))->text(text);
+            for (const char* mark : {"(", ")", "-", ":", ";", "..."})
+                EXPECT_FALSE(said.contains(QLatin1String(mark)))
+                    << said.toStdString() << " holds " << mark;
+        }
+    EXPECT_TRUE(accessible(w.speed)->text(QAccessible::Description).contains("speech time"))
+        << "a listener learns that a slower speed gives the speech time";
+    EXPECT_EQ(w.Label2->text(), "Speed (1 - 20)") << "the caption shown stays";
 }
 
 // The events themselves reach assistive technologies over AT-SPI; the test under Xvfb listens
