@@ -19,6 +19,7 @@
 #include "x11_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -163,11 +164,32 @@ void Form1::addKeys() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == speed && event->type() == QEvent::FocusIn && selectsOnFocus(event))
+        return true;
     if (event->type() == QEvent::KeyPress &&
         (watched == this || watched == Command1 || watched == speed || watched == board) &&
         keyPressed(*static_cast<QKeyEvent*>(event)))
         return true;
     return QWidget::eventFilter(watched, event);
+}
+
+// Reached by Tab, the speed box selects its text as it takes the focus, before the screen
+// reader hears of the focus: it would say the selection, then the box with its selection again.
+// The box takes the focus first and selects its text just after.
+bool Form1::selectsOnFocus(QEvent* event) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return false;
+    QFocusEvent unselected(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(speed, &unselected);
+    QMetaObject::invokeMethod(
+        speed,
+        [this] {
+            if (speed->hasFocus())
+                speed->selectAll();
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 std::function<void()> Form1::keyAction(const QKeyEvent& key) {

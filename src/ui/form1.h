@@ -83,6 +83,8 @@ private:
     void finishLoad();
     void Label4_Click();
     void addKeys();
+    // True if the focus event, reaching the speed box, has been handled here.
+    bool selectsOnFocus(QEvent* event);
     // What a press of the key does here, or nothing if the game leaves the key alone.
     std::function<void()> keyAction(const QKeyEvent& key);
     // True if the key was the game's and has been acted on.

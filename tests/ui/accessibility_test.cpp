@@ -3,7 +3,13 @@
 
 #include <QAccessible>
 
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +68,35 @@ TEST(Accessibility, NamesAndDescriptionsReadAsWords) {
     EXPECT_TRUE(accessible(w.speed)->text(QAccessible::Description).contains("speech time"))
         << "a listener learns that a slower speed gives the speech time";
     EXPECT_EQ(w.Label2->text(), "Speed (1 - 20)") << "the caption shown stays";
+}
+
+// Orca says a text box's selection as it hears of it, and the box with its selection again as it
+// hears of the focus: Tab into the speed box must tell of the focus first, so "selected" is said
+// once. Qt tells the accessibility bridge of the focus just after the application's focusChanged,
+// and of a selection as the box's selectionChanged. The text is selected all the same.
+TEST(Accessibility, TabIntoTheSpeedBoxTellsOfTheFocusBeforeTheSelection) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.started);
+    Form1& w = *rig.window;
+    std::vector<std::string> told;
+    QObject::connect(qApp, &QApplication::focusChanged, &w, [&](QWidget*, QWidget* now) {
+        if (now == w.speed)
+            told.push_back("focus");
+    });
+    QObject::connect(w.speed, &QLineEdit::selectionChanged, &w, [&] {
+        if (w.speed->hasSelectedText())
+            told.push_back("selection");
+    });
+    for (QWidget* from : std::initializer_list<QWidget*>{w.board, w.Command1}) {
+        from->setFocus(Qt::OtherFocusReason);
+        w.speed->deselect();
+        told.clear();
+        QTest::keyClick(from, from == w.board ? Qt::Key_Backtab : Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w.speed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.speed->selectedText(), "5") << "the text is selected on Tab";
+        EXPECT_EQ(told, (std::vector<std::string>{"focus", "selection"}));
+    }
 }
 
 // The events themselves reach assistive technologies over AT-SPI; the test under Xvfb listens
