@@ -161,6 +161,11 @@ if command -v spd-say >/dev/null && ! timeout 10 spd-say -w "ready" >/dev/null 2
     skip "speech-dispatcher does not speak through espeak-ng"
 fi
 
+# Orca starts only where no other Orca of the same user runs, on any display: another test's
+# Orca is waited for.
+waits_for 240 bash -c '! pgrep -u "$(id -u)" -x orca >/dev/null' ||
+    skip "another Orca of this user still runs after four minutes (Orca allows one per user)"
+
 # Orca writes its debug log through a buffer unless the log is a terminal, so it writes to a
 # terminal that script(1) copies into the log line by line, as Orca goes.
 export ORCA_LOG=$WORK/orca.log
