@@ -140,8 +140,11 @@ def game_over(start):
 def answer(level, start, heard):
     """Waits for the turn, then presses the colours Orca said from index start on. With heard,
     only once speech-dispatcher has begun to say the heard-th "Your go". Returns the index to read
-    the next level's words from and the moment of the first arrow, or None."""
-    turn = orca_says("Your go", start, 30)
+    the next level's words from and the moment of the first arrow; None if the game ended."""
+    wait_for(lambda: "Your go" in orca.read()[start:] or game_over(start), 30)
+    if game_over(start):
+        return None
+    turn = orca_says("Your go", start, 0)
     if not check(turn is not None,
                  f"Orca says 'Your go' at level {level}; it said {orca.read()[start:]}"):
         return None
@@ -161,19 +164,22 @@ def answer(level, start, heard):
 
 
 def start_up_speed_game():
-    """Answered from Orca's words as soon as they are there: each first arrow cuts the queue."""
+    """Answered from Orca's words as soon as they are there: each first arrow cuts the queue. The
+    time to answer is short here, and a listener may be too slow for it: the game may end."""
     start = len(orca.read())
     press("F2")
+    answers = 0
     for level in (1, 2, 3):
         answered = answer(level, start, heard=0)
         if answered is None:
-            return
+            break
         start, first = answered
+        answers += 1
         check(wait_for(lambda: cancelled_after(first), 2),
               f"speech-dispatcher gets a cancel on the first arrow of level {level}")
-        over = game_over(start)
-        if not check(over is None, f"the answer to level {level} is taken, not '{over}'"):
-            return
+        if game_over(start):
+            break
+    check(answers > 0, "a turn is answered at the start-up speed")
 
 
 def set_speed(speed):
@@ -194,13 +200,12 @@ def slow_game():
     start = len(orca.read())
     press("F2")
     for level in range(1, LEVELS + 1):
+        before = start
         answered = answer(level, start, heard=len(speechd_says("Your go")) + 1)
-        if answered is None:
+        if not check(answered is not None,
+                     f"level {level} at speed 3 is answered, not '{game_over(before)}'"):
             return
         start, _ = answered
-        over = game_over(start)
-        if not check(over is None, f"level {level} at speed 3 is answered, not '{over}'"):
-            return
     print(f"orca player: {LEVELS} levels answered at speed 3", file=sys.stderr, flush=True)
 
     # Pressed twice during the playback, the status key cuts its own words short: copies never
