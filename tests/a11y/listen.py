@@ -14,6 +14,7 @@ says which words each stretch of speech is.
 """
 
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -29,8 +30,9 @@ with warnings.catch_warnings():
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import orca_player as player  # noqa: E402
 
-# Words compared without any trailing dots, so that a turn said as "Your go..." counts too.
-player.without_full_stop = lambda words: words.strip().rstrip(".")
+# Words compared without trailing dots, spelt out or not, so that a turn said as "Your go..."
+# ("Your go dot dot dot") counts too.
+player.without_full_stop = lambda words: re.sub(r"(\s*dot)*$", "", words.strip().rstrip("."))
 
 RATE = 44100
 BLOCK = RATE // 200  # 5 ms of samples
