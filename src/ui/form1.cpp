@@ -143,7 +143,6 @@ Form1::Form1(const QString& programDirectory, TimerFactory& timers, RandomSource
     speed->setAccessibleDescription(
         QStringLiteral("A slower speed gives the speech time. At speed 3 or slower every word is "
                        "said before the next flash"));
-    speed->installEventFilter(this);
 
     new FocusRing(Command1);
     new FocusRing(speed);
