@@ -79,12 +79,15 @@ TEST(Accessibility, TabIntoTheSpeedBoxTellsOfTheFocusBeforeTheSelection) {
     ASSERT_TRUE(rig.started);
     Form1& w = *rig.window;
     std::vector<std::string> told;
-    QObject::connect(qApp, &QApplication::focusChanged, &w, [&](QWidget*, QWidget* now) {
-        if (now == w.speed)
-            told.push_back("focus");
-    });
-    QObject::connect(w.speed, &QLineEdit::selectionChanged, &w, [&] {
-        if (w.speed->hasSelectedText())
+    // Told of by pointer alone: the window may be half taken down when its controls lose the focus.
+    QLineEdit* const speed = w.speed;
+    QObject::connect(qApp, &QApplication::focusChanged, speed,
+                     [&told, speed](QWidget*, QWidget* now) {
+                         if (now == speed)
+                             told.push_back("focus");
+                     });
+    QObject::connect(speed, &QLineEdit::selectionChanged, speed, [&told, speed] {
+        if (speed->hasSelectedText())
             told.push_back("selection");
     });
     for (QWidget* from : std::initializer_list<QWidget*>{w.board, w.Command1}) {
