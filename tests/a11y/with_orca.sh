@@ -7,8 +7,9 @@
 # The command finds DISPLAY, DBUS_SESSION_BUS_ADDRESS and PULSE_SERVER set, ORCA_LOG naming
 # Orca's debug log, SPEECHD_LOG speech-dispatcher's, and WORK a private folder that is removed
 # afterwards. The speech goes to the left channel of the sink "mix", everything else (the game's
-# sounds) to its right channel: a recording of "mix.monitor" holds both on one clock. Exits 77 (skipped), with the reason,
-# when something it needs is missing or will not start; otherwise with the command's status.
+# sounds) to its right channel: a recording of "mix.monitor" holds both on one clock. Exits 77
+# (skipped), with the reason, when something it needs is missing or will not start; otherwise
+# with the command's status.
 set -u
 
 launcher=/usr/libexec/at-spi-bus-launcher
@@ -20,7 +21,7 @@ skip() {
 
 for tool in Xvfb:xvfb dbus-daemon:dbus-daemon dbus-send:dbus-bin openbox:openbox xprop:x11-utils \
     gsettings:libglib2.0-bin speech-dispatcher:speech-dispatcher orca:orca script:bsdutils \
-    pulseaudio:pulseaudio pacat:pulseaudio-utils pactl:pulseaudio-utils; do
+    pulseaudio:pulseaudio pacat:pulseaudio-utils pactl:pulseaudio-utils pgrep:procps; do
     command -v "${tool%%:*}" >/dev/null ||
         skip "${tool%%:*} is not installed (Debian package ${tool#*:})"
 done
@@ -174,6 +175,8 @@ setsid script --quiet --flush --command 'exec orca --debug-file=/dev/tty' "$ORCA
 groups+=($!)
 # Orca is listening once it has presented the desktop it started on.
 waits_for 20 grep -q "SPEECH OUTPUT" "$ORCA_LOG" || {
+    grep -q "Another screen reader process" "$WORK/orca.out" 2>/dev/null &&
+        skip "another Orca of this user started at the same moment (Orca allows one per user)"
     show_log "orca" "$WORK/orca.out"
     [ -f "$ORCA_LOG" ] && show_log "orca's debug log" "$ORCA_LOG"
     skip "Orca did not start speaking"
