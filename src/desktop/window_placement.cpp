@@ -85,14 +85,19 @@ void placeBeside(QWidget& window, const QWidget& other) {
     else if (area.contains(left))
         chosen = left;
     else {
-        const std::array candidates{
-            keptIn(right, area), keptIn(left, area),
-            keptIn(QRect(QPoint(otherFrame.left(), otherFrame.bottom() + 1), size), area),
-            keptIn(QRect(QPoint(otherFrame.left(), otherFrame.top() - size.height()), size), area)};
-        chosen = *std::min_element(candidates.begin(), candidates.end(),
-                                   [&board](const QRect& a, const QRect& b) {
-                                       return overlap(a, board) < overlap(b, board);
-                                   });
+        // The area covered is its width across the other's times its height across it, each
+        // least at an edge of the screen or beside the other: each such corner is tried, level
+        // with the other first.
+        const std::array lefts{right.left(), left.left(), area.left(),
+                               area.right() + 1 - size.width(), otherFrame.left()};
+        const std::array tops{top, otherFrame.bottom() + 1, otherFrame.top() - size.height(),
+                              area.top(), area.bottom() + 1 - size.height()};
+        chosen = keptIn(right, area);
+        for (const int y : tops)
+            for (const int x : lefts)
+                if (const QRect candidate = keptIn(QRect(QPoint(x, y), size), area);
+                    overlap(candidate, board) < overlap(chosen, board))
+                    chosen = candidate;
     }
     window.setGeometry(QRect(chosen.topLeft() + QPoint(frame.left(), frame.top()), window.size()));
 }

@@ -28,10 +28,11 @@ X11GeometryKeeper::X11GeometryKeeper(QWidget& window) : QObject(&window), window
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
         return;
     connection = x11->connection();
-    const auto found =
-        internAtoms<5>(x11->connection(),
-                       {"_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT",
-                        "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_FRAME_EXTENTS"});
+    const auto found = internAtoms<atomCount>(
+        x11->connection(),
+        {"_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT",
+         "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK",
+         "_NET_WM_NAME", "UTF8_STRING"});
     std::copy(found.begin(), found.end(), atoms.begin());
     lookTimer.setSingleShot(true);
     connect(&lookTimer, &QTimer::timeout, this, &X11GeometryKeeper::look);
@@ -138,19 +139,12 @@ void X11GeometryKeeper::look() {
         return;
     }
     sinceRestore.start();
-    for (std::size_t first = 0; first < wrongStates.size(); first += 2) {
-        xcb_client_message_event_t request{};
-        request.response_type = XCB_CLIENT_MESSAGE;
-        request.format = 32;
-        request.window = id;
-        request.type = atoms[netWmState];
-        request.data.data32[0] = 0; // Remove.
-        request.data.data32[1] = wrongStates[first];
-        request.data.data32[2] = first + 1 < wrongStates.size() ? wrongStates[first + 1] : 0;
-        request.data.data32[3] = 1; // Asked by the program itself.
-        xcb_send_event(x, 0, geometry->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&request));
+    for (std::size_t first = 0; first < wrongStates.size(); first += 2)
+        askState(geometry->root, false, wrongStates[first],
+                 first + 1 < wrongStates.size() ? wrongStates[first + 1] : 0);
+    if (wrongSize && wrongStates.empty() && underWeston()) {
+        askState(geometry->root, true, atoms[maximizedVertically], atoms[maximizedHorizontally]);
+        askState(geometry->root, false, atoms[maximizedVertically], atoms[maximizedHorizontally]);
     }
     std::vector<uint32_t> values;
     uint16_t mask = XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
@@ -162,5 +156,43 @@ void X11GeometryKeeper::look() {
     values.push_back(uint32_t(size.height()));
     xcb_configure_window(x, id, mask, values.data());
     xcb_flush(x);
+#endif
+}
+
+bool X11GeometryKeeper::underWeston() const {
+#if defined(KORVELIN_XCB)
+    auto* x = static_cast<xcb_connection_t*>(connection);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const auto check = ::property(x, root, atoms[supportingWmCheck], XCB_ATOM_WINDOW, 1);
+    if (!check || check->format != 32 || xcb_get_property_value_length(check.get()) != 4)
+        return false;
+    const auto manager = *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
+    const auto name = ::property(x, manager, atoms[wmName], atoms[utf8String], 64);
+    if (!name || name->format != 8)
+        return false;
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(name.get())),
+                      xcb_get_property_value_length(name.get())) == "Weston WM";
+#else
+    return false;
+#endif
+}
+
+void X11GeometryKeeper::askState(std::uint32_t root, bool add, std::uint32_t first,
+                                 std::uint32_t second) {
+#if defined(KORVELIN_XCB)
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = xcb_window_t(window.internalWinId());
+    request.type = atoms[netWmState];
+    request.data.data32[0] = add ? 1 : 0;
+    request.data.data32[1] = first;
+    request.data.data32[2] = second;
+    request.data.data32[3] = 1; // Asked by the program itself.
+    xcb_send_event(static_cast<xcb_connection_t*>(connection), 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&request));
+#else
+    (void)root, (void)add, (void)first, (void)second;
 #endif
 }

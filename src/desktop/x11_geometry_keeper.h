@@ -24,6 +24,10 @@ class QWidget;
 // round trips cannot walk the window across the screen. Should the window manager fight back,
 // the window is put back at most once a frame. Where the window was centred before its frame was
 // known, it is centred once more, frame included, as soon as the frame is known.
+//
+// weston's Xwayland maximizes a window from its title bar and its shortcut without setting any
+// state on it, and ignores the window's own moves once it is mapped: there the maximized state
+// is set and at once taken back, so that weston ends it and puts the window back itself.
 class X11GeometryKeeper : public QObject, public QAbstractNativeEventFilter {
 public:
     // Watches window, and is owned by it. Off X11 it does nothing.
@@ -33,14 +37,26 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    enum Atom { netWmState, fullScreen, maximizedVertically, maximizedHorizontally, frameExtents };
+    enum Atom {
+        netWmState,
+        fullScreen,
+        maximizedVertically,
+        maximizedHorizontally,
+        frameExtents,
+        supportingWmCheck,
+        wmName,
+        utf8String,
+        atomCount
+    };
 
     void lookSoon();
     void look();
+    bool underWeston() const;
+    void askState(std::uint32_t root, bool add, std::uint32_t first, std::uint32_t second);
 
     QWidget& window;
     void* connection = nullptr;
-    std::array<std::uint32_t, 5> atoms{};
+    std::array<std::uint32_t, atomCount> atoms{};
     QTimer lookTimer;
     QElapsedTimer sinceWrong;
     QElapsedTimer sinceRestore;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "cue_output.h"
+#include "sound_clock.h"
 
 #include <memory>
 #include <thread>
+
+class CueMailbox;
 
 // Plays cues through PulseAudio's asynchronous API, on a thread of its own with a main loop of
 // its own that holds nothing of the game. The caller's side only leaves a request in a mailbox
@@ -16,7 +19,8 @@
 // as a stream of the game's role named after what it plays, so that a mixer can tell it apart.
 class PulseCueOutput : public CueOutput {
 public:
-    PulseCueOutput();
+    // The player's rules of time run on now.
+    explicit PulseCueOutput(soundClock::Now now = soundClock::Clock::now);
     ~PulseCueOutput() override;
     PulseCueOutput(const PulseCueOutput&) = delete;
     PulseCueOutput& operator=(const PulseCueOutput&) = delete;
@@ -26,12 +30,6 @@ public:
     void stop() override;
 
 private:
-    struct Mailbox;
-    class Player;
-
-    void request(int cue);
-    void wake();
-
-    std::shared_ptr<Mailbox> mailbox;
+    std::shared_ptr<CueMailbox> mailbox;
     std::thread thread;
 };

@@ -22,6 +22,11 @@ void Announcer::announceRating(const QString& rating) {
     queue(waitingRatings, rating);
 }
 
+void Announcer::dropWaiting() {
+    waiting.clear();
+    waitingRatings.clear();
+}
+
 void Announcer::queue(QStringList& list, const QString& words) {
     // The waiting words are shared with the queued call below without a lock.
     Q_ASSERT(QThread::currentThread() == thread());

@@ -22,6 +22,9 @@ public:
     void announce(const QString& words);
     // A rating, said after the rest of what was asked for with it.
     void announceRating(const QString& rating);
+    // Forgets whatever is still waiting to be said, so that what is asked for next is said in
+    // its place rather than after it.
+    void dropWaiting();
 
 private:
     void queue(QStringList& list, const QString& words);

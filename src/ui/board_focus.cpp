@@ -18,8 +18,8 @@ BoardFocus::BoardFocus(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(QStringLiteral("Board"));
     setAccessibleDescription(
-        QStringLiteral("The arrow keys press the squares: Up red, Right blue, Down yellow, "
-                       "Left green. F2 restarts, F3 says the status again"));
+        QStringLiteral("The arrow keys press the squares, Up red, Right blue, Down yellow, "
+                       "Left green. F2 restarts, F3 says where the game stands"));
 }
 
 void BoardFocus::paintEvent(QPaintEvent*) {

@@ -12,10 +12,17 @@ constexpr int reach = gap + thickness;
 
 } // namespace
 
-FocusRing::FocusRing(QWidget* control) : QWidget(control->parentWidget()), control(control) {
-    setGeometry(control->geometry().adjusted(-reach, -reach, reach, reach));
+FocusRing::FocusRing(QWidget* control, QColor colour, Placement placement)
+    : QWidget(placement == Placement::Outside ? control->parentWidget() : control),
+      control(control), colour(colour), placement(placement) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    stackUnder(control);
+    if (placement == Placement::Outside) {
+        setGeometry(control->geometry().adjusted(-reach, -reach, reach, reach));
+        stackUnder(control);
+    } else {
+        setGeometry(control->rect());
+        raise();
+    }
     control->installEventFilter(this);
 }
 
@@ -26,12 +33,16 @@ void FocusRing::paintEvent(QPaintEvent*) {
     const QRect outer = rect();
     const QRect inner = outer.adjusted(thickness, thickness, -thickness, -thickness);
     painter.setClipRegion(QRegion(outer).subtracted(inner));
-    painter.fillRect(outer, Qt::white);
+    painter.fillRect(outer, colour);
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
     if (watched == control &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // A scroll area lays its scroll bars over everything inside it as it is shown.
+        if (placement == Placement::Inside)
+            raise();
         update();
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -20,13 +20,13 @@
 #include "x11_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 
@@ -60,6 +60,14 @@ constexpr std::array<SquareKey, Game::squareCount> squareKeys{{
     {"Yellow, bottom", "Yellow", "Down arrow", Qt::Key_Down},
     {"Green, left", "Green", "Left arrow", Qt::Key_Left},
 }};
+
+// What a screen reader says for a status: the words without a trailing ellipsis, which it would
+// read out mark by mark ("Your go dot dot dot").
+QString spokenStatus(QString status) {
+    if (status.endsWith(QLatin1String("...")))
+        status.chop(3);
+    return status;
+}
 
 QString backgroundPicture(bool sharp) {
     return sharp ? QStringLiteral(":/background@2x.png") : QStringLiteral(":/background.png");
@@ -129,8 +137,13 @@ Form1::Form1(const QString& programDirectory, TimerFactory& timers, RandomSource
     speed->setGeometry(376, 16, 25, 19);
     speed->setText(QStringLiteral("5"));
     speed->setCursor(Qt::ArrowCursor);
-    speed->setAccessibleName(QStringLiteral("Speed (1 - 20)"));
-    speed->installEventFilter(this);
+    // Named and described in words: a screen reader spells out brackets and dashes.
+    const QString speedName = QStringLiteral("Speed, 1 to 20");
+    Label2->setAccessibleName(speedName);
+    speed->setAccessibleName(speedName);
+    speed->setAccessibleDescription(
+        QStringLiteral("A slower speed gives the speech time. At speed 3 or slower every word is "
+                       "said before the next flash"));
 
     new FocusRing(Command1);
     new FocusRing(speed);
@@ -139,37 +152,84 @@ Form1::Form1(const QString& programDirectory, TimerFactory& timers, RandomSource
     addKeys();
 }
 
-// Keys held down do not repeat: each press of a key is one press of its square or button.
-// Shortcuts give way to the speed box for the keys it edits with, and the arrows it leaves
-// alone are refused while it has the focus.
+// The keys are read as key presses, never as shortcuts: Qt turns a press that matches a shortcut
+// into a shortcut event before its accessibility bridge has passed the press on, and a screen
+// reader that never hears a press never stops speaking for it. Each control that can hold the
+// focus, and the window, hand their presses to the window first, so the arrows press squares
+// wherever the focus is; only the speed box keeps them, to edit with.
 void Form1::addKeys() {
-    auto add = [this](const QKeySequence& keys, auto action) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setAutoRepeat(false);
-        connect(shortcut, &QShortcut::activated, this, action);
-    };
-    for (int square = 0; square < Game::squareCount; ++square)
-        add(QKeySequence(squareKeys[square].key), [this, square] {
-            if (!speed->hasFocus())
-                pressSquare(square);
-        });
-    add(QKeySequence(Qt::Key_F2), [this] { Command1->click(); });
-    add(QKeySequence(Qt::CTRL | Qt::Key_N), [this] { Command1->click(); });
-    add(QKeySequence(Qt::Key_F1), [this] { Label4_Click(); });
-    add(QKeySequence(Qt::Key_F3), [this] { announceStatus(); });
+    for (QWidget* control : std::initializer_list<QWidget*>{this, Command1, speed, board})
+        control->installEventFilter(this);
     addQuitShortcut(*this);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    // Enter or Escape in the speed box hands the keys back to the board.
-    if (watched == speed && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-            board->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    }
+    if (watched == speed && event->type() == QEvent::FocusIn && selectsOnFocus(event))
+        return true;
+    if (event->type() == QEvent::KeyPress &&
+        (watched == this || watched == Command1 || watched == speed || watched == board) &&
+        keyPressed(*static_cast<QKeyEvent*>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+// Reached by Tab, the speed box selects its text as it takes the focus, before the screen
+// reader hears of the focus: it would say the selection, then the box with its selection again.
+// The box takes the focus first and selects its text just after.
+bool Form1::selectsOnFocus(QEvent* event) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        return false;
+    QFocusEvent unselected(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(speed, &unselected);
+    QMetaObject::invokeMethod(
+        speed,
+        [this] {
+            if (speed->hasFocus())
+                speed->selectAll();
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+std::function<void()> Form1::keyAction(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier)
+        return key.key() == Qt::Key_N ? std::function<void()>([this] { Command1->click(); })
+                                      : nullptr;
+    if (modifiers != Qt::NoModifier)
+        return nullptr;
+    switch (key.key()) {
+    case Qt::Key_F1:
+        return [this] { Label4_Click(); };
+    case Qt::Key_F2:
+        return [this] { Command1->click(); };
+    case Qt::Key_F3:
+        return [this] { announceStatus(); };
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        // Enter or Escape in the speed box hands the keys back to the board.
+        if (!speed->hasFocus())
+            return nullptr;
+        return [this] { board->setFocus(Qt::OtherFocusReason); };
+    default:
+        break;
+    }
+    for (int square = 0; square < Game::squareCount; ++square)
+        if (key.key() == squareKeys[square].key && !speed->hasFocus())
+            return [this, square] { pressSquare(square); };
+    return nullptr;
+}
+
+// A key held down does not repeat: each press of a key is one press of its square or button.
+bool Form1::keyPressed(const QKeyEvent& key) {
+    const std::function<void()> action = keyAction(key);
+    if (!action)
+        return false;
+    if (!key.isAutoRepeat())
+        action();
+    return true;
 }
 
 void Form1::pressSquare(int square) {
@@ -184,9 +244,25 @@ void Form1::forward(const std::function<void(Game&)>& handler) {
         handler(*engine);
 }
 
+// Whatever is still waiting to be said gives way, so the state is said once, as it is now.
 void Form1::announceStatus() {
-    announcer->announce(Label1->text());
-    announcer->announceRating(congrat->text());
+    announcer->dropWaiting();
+    if (!engine)
+        return;
+    const Game& game = *engine;
+    if (game.inputOpen()) {
+        announcer->announce(
+            QStringLiteral("Your go, %1 of %2 done").arg(game.replyCount()).arg(game.level()));
+    } else if (!Label1->text().isEmpty()) {
+        announcer->announce(spokenStatus(Label1->text()));
+        announcer->announceRating(congrat->text());
+    } else if (game.level() > 0) {
+        announcer->announce(QStringLiteral("Level %1 playing").arg(game.level()));
+    } else {
+        announcer->announce(
+            QStringLiteral("No game yet, F2 starts one. A slower speed gives the speech time. "
+                           "At speed 3 or slower every word is said before the next flash"));
+    }
 }
 
 Form1::~Form1() = default;
@@ -270,7 +346,7 @@ void Form1::setStatusText(const std::string& text) {
     if (status == Label1->text())
         return;
     Label1->setText(status);
-    announcer->announce(status);
+    announcer->announce(spokenStatus(status));
 }
 
 void Form1::setRatingText(const std::string& text) {
@@ -290,6 +366,9 @@ std::string Form1::speedText() const {
     return speed->text().toStdString();
 }
 
+// The game replaces a speed it cannot use: the player is told, the typed keys having been said.
 void Form1::setSpeedText(const std::string& text) {
-    speed->setText(QString::fromStdString(text));
+    const QString replacement = QString::fromStdString(text);
+    speed->setText(replacement);
+    announcer->announce(QStringLiteral("Speed ") + replacement);
 }

@@ -18,6 +18,7 @@
 class Announcer;
 class BoardFocus;
 class ClickLabel;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -60,7 +61,7 @@ public:
     QPushButton* Command1;
     // The status: "Your go...", the score at the end of a game.
     QLabel* Label1;
-    // The speed box's caption, "Speed (1 - 20)".
+    // The speed box's caption, "Speed (1 - 20)"; a screen reader has it in words.
     QLabel* Label2;
     // The speed box.
     QLineEdit* speed;
@@ -82,8 +83,15 @@ private:
     void finishLoad();
     void Label4_Click();
     void addKeys();
+    // True if the focus event, reaching the speed box, has been handled here.
+    bool selectsOnFocus(QEvent* event);
+    // What a press of the key does here, or nothing if the game leaves the key alone.
+    std::function<void()> keyAction(const QKeyEvent& key);
+    // True if the key was the game's and has been acted on.
+    bool keyPressed(const QKeyEvent& key);
     void pressSquare(int square);
-    // Says the status again, then the rating if there is one.
+    // Says where the game stands: the level playing, the presses done in the turn, or the status
+    // and then the rating.
     void announceStatus();
     // Hands an event to the game, if it still runs, at the moment the event came.
     void forward(const std::function<void(Game&)>& handler);

@@ -1,5 +1,6 @@
 #include "helpfrm.h"
 
+#include "focus_ring.h"
 #include "fonts.h"
 #include "normal_state_keeper.h"
 #include "quit_shortcut.h"
@@ -7,11 +8,11 @@
 #include "x11_window.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 
 #include <algorithm>
 
@@ -86,14 +87,27 @@ helpfrm::helpfrm()
     Text1->setReadOnly(true);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A caret the keys move, so that the text can be read line by line and word by word. The box
+    // meets the window's top edge, so its ring lies over its own edge, dark on the light window.
+    Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    new FocusRing(Text1, Qt::black, FocusRing::Placement::Inside);
     Command1->setGeometry(328, 256, 89, 25);
     Label1->setGeometry(8, 256, 129, 17);
     Label1->setTextFormat(Qt::PlainText);
 
     connect(Command1, &QPushButton::clicked, this, &helpfrm::Command1_Click);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &helpfrm::Command1_Click);
     addQuitShortcut(*this);
+}
+
+// Escape is read as a key press, not as a shortcut, so that a screen reader hears it too. No
+// control in the window keeps it for itself.
+void helpfrm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            Command1_Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void helpfrm::Form_Load() {

@@ -24,6 +24,9 @@ public:
     // The version line.
     QLabel* Label1;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     helpfrm();
     void Form_Load();

@@ -63,7 +63,7 @@ class Board:
         self.restart = self.named("Restart", pyatspi.ROLE_PUSH_BUTTON)
         self.named("Help", pyatspi.ROLE_LINK)
         self.speed = next((c for c in self.controls
-                           if c.name == "Speed (1 - 20)" and "EditableText" in c.get_interfaces()),
+                           if c.name == "Speed, 1 to 20" and "EditableText" in c.get_interfaces()),
                           None)
         # The two labels whose text changes are told apart by where they lie in the window.
         self.status = self.label_at(16, 16, 129, 97)
@@ -164,7 +164,7 @@ def check_names_and_roles(board):
         if square:
             check(key in square.description,
                   f"{name!r} names its key: its description is {square.description!r}")
-    if check(board.speed is not None, "an editable text named 'Speed (1 - 20)'"):
+    if check(board.speed is not None, "an editable text named 'Speed, 1 to 20'"):
         check(board.speed.getRole() == pyatspi.ROLE_TEXT,
               f"the speed box is a text, not a {board.speed.getRoleName()}")
         check(board.speed.queryText().getText(0, -1) == "5", "the speed box starts at 5")

@@ -1,17 +1,18 @@
 #!/usr/bin/python3
-"""Starts the game and plays it by keys, as a blind player would with Orca, then reads Orca's debug
-log to check what Orca said, in the order it said it.
+"""Plays the game as a blind listener would with Orca: it knows only the words Orca says, and
+answers each level with a human pause, by keys through the X server (xdotool), as a player's
+keys come.
     orca_player.py PROGRAM
 
-The keys go through the X server (xdotool), so Orca hears them as it hears a player's. The
-sequence is followed through AT-SPI, by the squares' checked state, never from Orca's words.
-Two levels are answered, the status key is pressed once, then a wrong arrow ends the game.
+Two games. The first at the start-up speed, answered as soon as Orca has the turn's words: there
+the speech lags behind the flashes, and each first arrow of an answer must cut short what is
+still queued (speech-dispatcher receives a cancel). The second at speed 3, answered once the
+turn is heard (speech-dispatcher starts saying it), for ten levels: the speech keeps up. F3 then
+says which level is playing, pressed twice cuts its own words short, says how much of the turn
+is done, once; a wrong arrow ends the game with the score and the rating.
 
-Orca's log shows what Orca handed to speech-dispatcher, in order, not when it was heard.
-
-Run it beside Orca (with_orca.sh), in a process of its own: pyatspi stays bound to the first
-D-Bus session it meets. Exits 0 when every check held, 1 when one failed, 77 (skipped) without
-pyatspi.
+Run it beside Orca (with_orca.sh): it reads ORCA_LOG and SPEECHD_LOG. Exits 0 when every check
+held, 1 when one failed.
 """
 
 import os
@@ -20,20 +21,18 @@ import subprocess
 import sys
 import time
 
-try:
-    import pyatspi
-    from gi.repository import GLib
-except ImportError as error:
-    print(f"orca test skipped: {error} (Debian package python3-pyatspi)", file=sys.stderr)
-    sys.exit(77)
-
-SPEED = "2"
 WORDS = ["Red", "Blue", "Yellow", "Green"]
 ARROWS = ["Up", "Right", "Down", "Left"]
-YOUR_GO = "Your go..."
-GAME_OVER = "No!!  You scored 2. Try again to repeat the sequence."
-RATING = "Try again."
-SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)'(?:\{|\s|$)")
+# A listener's pause before answering, and between the presses of an answer.
+REACTION = 0.5
+BETWEEN = 0.3
+LEVELS = 10
+
+ORCA_LINE = re.compile(r" - SPEECH OUTPUT: '(.*?)'(?:\{|\s|$)")
+SPEECHD_TIME = re.compile(r"^\[(\w{3} \w{3} +\d+ \d\d:\d\d:\d\d \d{4}) : (\d+)\] speechd:")
+INCOMING = re.compile(r"Incoming text: \|(.*)\|")
+CANCEL = re.compile(r"DATA:\|CANCEL\b")
+MARK = re.compile(r"<[^>]*>")
 
 failures = []
 
@@ -45,195 +44,211 @@ def check(holds, what):
     return holds
 
 
-def pump_until(condition, seconds):
-    """Runs the event loop until the condition holds; False if it does not within the time."""
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
-        context.iteration(True)
-    return True
+def without_full_stop(words):
+    """Orca ends what it speaks with a full stop where the text has none."""
+    words = words.strip()
+    return words[:-1] if words.endswith(".") else words
+
+
+class Log:
+    """A log read as it grows, parsed line by line."""
+
+    def __init__(self, path, parse):
+        self.path, self.parse, self.offset, self.entries, self.rest = path, parse, 0, [], ""
+
+    def read(self):
+        try:
+            with open(self.path, errors="replace") as log:
+                log.seek(self.offset)
+                chunk = log.read()
+                self.offset = log.tell()
+        except FileNotFoundError:
+            return self.entries
+        lines = (self.rest + chunk).split("\n")
+        self.rest = lines.pop()
+        for line in lines:
+            entry = self.parse(line)
+            if entry is not None:
+                self.entries.append(entry)
+        return self.entries
+
+
+def orca_entry(line):
+    """What Orca handed to speech-dispatcher."""
+    match = ORCA_LINE.search(line)
+    return without_full_stop(match.group(1)) if match else None
+
+
+def speechd_entry(line):
+    """(time, 'text', words) as speech-dispatcher starts saying them, or (time, 'cancel', None)."""
+    match = SPEECHD_TIME.search(line)
+    if not match:
+        return None
+    moment = time.mktime(time.strptime(match.group(1), "%a %b %d %H:%M:%S %Y"))
+    moment += int(match.group(2)) / 1e6
+    if CANCEL.search(line):
+        return (moment, "cancel", None)
+    incoming = INCOMING.search(line)
+    if incoming:
+        return (moment, "text", without_full_stop(MARK.sub("", incoming.group(1))))
+    return None
+
+
+orca = Log(os.environ["ORCA_LOG"], orca_entry)
+speechd = Log(os.environ["SPEECHD_LOG"], speechd_entry)
 
 
 def press(key):
     subprocess.run(["xdotool", "key", key], check=True)
 
 
-def active_window():
-    named = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True,
-                           text=True)
-    return named.stdout.strip()
-
-
-def spoken():
-    """Everything Orca has spoken so far, in order."""
-    with open(os.environ["ORCA_LOG"], errors="replace") as log:
-        return [match.group(1) for match in map(SPOKEN.search, log) if match]
-
-
-def quiet(seconds):
-    """Waits until Orca has spoken nothing new for a while; the number of lines spoken."""
-    count, since = len(spoken()), time.monotonic()
-    while time.monotonic() - since < seconds:
-        pump_until(lambda: False, 0.1)
-        if len(spoken()) != count:
-            count, since = len(spoken()), time.monotonic()
-    return count
-
-
-def said(text, words):
-    """Orca ends what it speaks with a full stop where the text has none."""
-    return text == words or text == words + "."
-
-
-def find_window(seconds):
+def wait_for(condition, seconds):
     deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        for application in pyatspi.Registry.getDesktop(0):
-            if application is not None and application.name == "Korvelin":
-                for window in application:
-                    if window is not None and window.getState().contains(pyatspi.STATE_SHOWING):
-                        return window
-        time.sleep(0.1)
-    return None
-
-
-class Game:
-    """The window's controls on AT-SPI, and the events the player's tools would notice."""
-
-    def __init__(self, window):
-        controls = list(window)
-        named = {control.name: control for control in controls}
-        self.squares = [named[name] for name in
-                        ("Red, top", "Blue, right", "Yellow, bottom", "Green, left")]
-        self.board = named["Board"]
-        self.speed = next(c for c in controls if "EditableText" in c.get_interfaces())
-        origin = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-
-        def at(control, x, y):
-            box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            return (box.x - origin.x, box.y - origin.y) == (x, y)
-
-        self.status = next(c for c in controls if c.getRole() == pyatspi.ROLE_LABEL and
-                           at(c, 16, 16))
-        # The squares lit since the last turn opened, and those lit before each turn.
-        self.lit = []
-        self.lit_by_turn = []
-        self.statuses = []
-        self.focused = []
-        paths = {square.path: index for index, square in enumerate(self.squares)}
-
-        def on_checked(event):
-            if event.source.path in paths and event.detail1 == 1:
-                self.lit.append(paths[event.source.path])
-
-        def on_name(event):
-            if event.source.path == self.status.path:
-                self.statuses.append(event.source.name)
-                if self.statuses[-1] == YOUR_GO:
-                    self.lit_by_turn.append(self.lit)
-                    self.lit = []
-
-        def on_focus(event):
-            if event.detail1 == 1:
-                self.focused.append(event.source.name)
-
-        pyatspi.Registry.registerEventListener(on_checked, "object:state-changed:checked")
-        pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
-        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-
-    def speed_text(self):
-        return self.speed.queryText().getText(0, -1)
-
-    def has_focus(self, control):
-        return control.getState().contains(pyatspi.STATE_FOCUSED)
-
-
-def set_speed(game):
-    """Types the speed into the box, once the window acts on it: an out-of-range 0 snaps back to
-    5 as soon as the start-up has finished."""
-    press("shift+Tab")
-    if not check(pump_until(lambda: game.has_focus(game.speed), 5),
-                 "Shift+Tab reaches the speed box"):
-        return False
-    deadline = time.monotonic() + 10
-    while True:
-        press("ctrl+a")
-        press("0")
-        if pump_until(lambda: game.speed_text() == "5", 0.5):
-            break
-        if not check(time.monotonic() < deadline, "the speed box snaps 0 back to 5"):
+    while not condition():
+        if time.monotonic() > deadline:
             return False
-    press("ctrl+a")
-    press(SPEED)
-    press("Return")
-    return (check(pump_until(lambda: game.speed_text() == SPEED, 2),
-                  f"the speed box reads {SPEED}, not {game.speed_text()!r}") and
-            check(pump_until(lambda: game.has_focus(game.board), 2),
-                  "Return hands the keys back to the board"))
+        time.sleep(0.02)
+    return True
 
 
-def play(game, start):
-    """F2, two levels answered, the status key during the third, then a wrong arrow. Returns what
-    Orca should have said, in order, from its line start on."""
-    expected = []
-    game.lit.clear()
-    game.lit_by_turn.clear()
-    game.statuses.clear()
-    game.focused.clear()
+def orca_says(words, start, seconds):
+    """The index at which Orca first says the words, from index start on, or None."""
+    found = []
+
+    def said():
+        lines = orca.read()
+        found[:] = [i for i in range(start, len(lines)) if lines[i] == words]
+        return bool(found)
+
+    return found[0] if wait_for(said, seconds) else None
+
+
+def speechd_says(words):
+    """The moments speech-dispatcher started saying the words."""
+    return [at for at, kind, said in speechd.read() if kind == "text" and said == words]
+
+
+def cancelled_after(moment):
+    return any(kind == "cancel" and moment <= at <= moment + BETWEEN
+               for at, kind, _ in speechd.read())
+
+
+def game_over(start):
+    return next((line for line in orca.read()[start:] if "You scored" in line), None)
+
+
+def answer(level, start, heard):
+    """Waits for the turn, then presses the colours Orca said from index start on. With heard,
+    only once speech-dispatcher has begun to say the heard-th "Your go". Returns the index to read
+    the next level's words from and the moment of the first arrow; None if the game ended."""
+    wait_for(lambda: "Your go" in orca.read()[start:] or game_over(start), 30)
+    if game_over(start):
+        return None
+    turn = orca_says("Your go", start, 0)
+    if not check(turn is not None,
+                 f"Orca says 'Your go' at level {level}; it said {orca.read()[start:]}"):
+        return None
+    colours = [line for line in orca.read()[start:turn] if line in WORDS]
+    if not check(len(colours) == level,
+                 f"Orca says the {level} flashes of level {level}, not {colours}"):
+        return None
+    if heard:
+        check(wait_for(lambda: len(speechd_says("Your go")) >= heard, 10),
+              f"speech-dispatcher says 'Your go' at level {level}")
+    time.sleep(REACTION)
+    first = time.time()
+    for colour in colours:
+        press(ARROWS[WORDS.index(colour)])
+        time.sleep(BETWEEN)
+    return len(orca.read()), first
+
+
+def start_up_speed_game():
+    """Answered from Orca's words as soon as they are there: each first arrow cuts the queue. The
+    time to answer is short here, and a listener may be too slow for it: the game may end."""
+    start = len(orca.read())
     press("F2")
+    answers = 0
     for level in (1, 2, 3):
-        if not check(pump_until(lambda: game.statuses.count(YOUR_GO) == level, 15),
-                     f"the turn opens at level {level}; statuses seen {game.statuses}"):
-            return None
-        # The flashes are the last squares lit before the turn opened: the opening chase's four
-        # before the first level, the presses that answered it before every other.
-        lit = game.lit_by_turn[level - 1]
-        shown = lit[-level:]
-        if level == 1:
-            check(lit == [0, 1, 2, 3] + shown, f"the chase, then one flash: {lit}")
-        if not check(len(shown) == level, f"{level} flashes seen at level {level}: {lit}"):
-            return None
-        expected += [WORDS[square] for square in shown] + [YOUR_GO]
-        if level < 3:
-            for square in shown:
-                press(ARROWS[square])
+        answered = answer(level, start, heard=0)
+        if answered is None:
+            break
+        start, first = answered
+        answers += 1
+        check(wait_for(lambda: cancelled_after(first), 2),
+              f"speech-dispatcher gets a cancel on the first arrow of level {level}")
+        if game_over(start):
+            break
+    check(answers > 0, "a turn is answered at the start-up speed")
+
+
+def set_speed(speed):
+    start = len(orca.read())
+    press("shift+Tab")
+    if not check(orca_says("Speed, 1 to 20 text", start, 5) is not None,
+                 f"Shift+Tab reaches the speed box, named in words: {orca.read()[start:]}"):
+        return False
+    press("ctrl+a")
+    press(speed)
+    start = len(orca.read())
+    press("Return")
+    return check(orca_says("Board", start, 5) is not None, "Return hands the keys to the board")
+
+
+def slow_game():
+    """Ten levels at speed 3, answered once heard; then the status key, and a wrong arrow."""
+    start = len(orca.read())
+    press("F2")
+    for level in range(1, LEVELS + 1):
+        before = start
+        answered = answer(level, start, heard=len(speechd_says("Your go")) + 1)
+        if not check(answered is not None,
+                     f"level {level} at speed 3 is answered, not '{game_over(before)}'"):
+            return
+        start, _ = answered
+    print(f"orca player: {LEVELS} levels answered at speed 3", file=sys.stderr, flush=True)
+
+    # Pressed twice during the playback, the status key cuts its own words short: copies never
+    # pile up.
+    level = LEVELS + 1
+    playing = f"Level {level} playing"
     press("F3")
-    expected.append(YOUR_GO)
-    # Orca has queued the status key's words before the game ends.
-    pump_until(lambda: len(spoken()) >= start + len(expected), 3)
-    press(ARROWS[(shown[0] + 1) % 4])
-    expected += [GAME_OVER, RATING]
-    check(pump_until(lambda: game.status.name == GAME_OVER, 3),
-          f"the wrong arrow ends the game: the status reads {game.status.name!r}")
-    return expected
+    time.sleep(0.2)
+    second = time.time()
+    press("F3")
+    check(orca_says(playing, start, 5) is not None, f"F3 says '{playing}'")
+    check(wait_for(lambda: cancelled_after(second), 2), "the second F3 cuts the first short")
+    turn = orca_says("Your go", start, 30)
+    if not check(turn is not None, f"the turn opens at level {level}"):
+        return
+    time.sleep(REACTION)
+    done = f"Your go, 0 of {level} done"
+    press("F3")
+    check(orca_says(done, turn, 5) is not None, f"F3 says '{done}'")
+    time.sleep(1.5)
+    check(orca.read().count(done) == 1 and len(speechd_says(done)) == 1,
+          f"'{done}' is said once, not {len(speechd_says(done))} times")
+
+    colours = [line for line in orca.read()[start:turn] if line in WORDS]
+    wrong = (WORDS.index(colours[0]) + 1) % 4 if colours else 0
+    after = len(orca.read())
+    press(ARROWS[wrong])
+    score = f"No!!  You scored {LEVELS}. Try again to repeat the sequence"
+    check(orca_says(score, after, 5) is not None, f"the wrong arrow says '{score}'")
+    check(orca_says("You're quite good at this", after, 5) is not None, "then the rating")
 
 
 def run():
-    GLib.timeout_add(20, lambda: True)
-    window = find_window(20)
-    if not check(window is not None, "the application 'Korvelin' shows a window on AT-SPI"):
+    # The window is up, its board has the keys, and Orca has said so.
+    if not check(orca_says("Board", 0, 20) is not None,
+                 f"Orca says the board has the focus: {orca.read()}"):
         return 1
-    game = Game(window)
-    # The window manager hands the new window the keyboard.
-    if not check(pump_until(lambda: active_window() == "Korvelin" and game.has_focus(game.board),
-                            10), "the window is active with the focus on the board"):
+    # The game takes a speed once its start-up has finished, a moment after the window shows.
+    time.sleep(1)
+    start_up_speed_game()
+    if failures or not set_speed("3"):
         return 1
-    if not set_speed(game):
-        return 1
-    # What Orca says of the speed box and the board is done with before the game starts.
-    start = quiet(1)
-    expected = play(game, start)
-    if expected is None:
-        return 1
-    pump_until(lambda: len(spoken()) >= start + len(expected), 5)
-    heard = spoken()[start:]
-    print("Orca said, after F2:", heard, file=sys.stderr)
-    matched = len(heard) == len(expected) and all(map(said, heard, expected))
-    check(matched, f"Orca said {heard}, expected {expected}")
-    check(game.has_focus(game.board), "the board still has the focus")
-    check(game.focused == [], f"nothing took the focus during the game: {game.focused}")
+    slow_game()
     return 1 if failures else 0
 
 
@@ -244,6 +259,7 @@ def main():
     with open(output_path, "w") as output:
         program = subprocess.Popen([sys.argv[1]], env=environment, stdout=output,
                                    stderr=subprocess.STDOUT)
+    began = time.monotonic()
     try:
         status = run()
     finally:
@@ -252,7 +268,9 @@ def main():
     if status:
         with open(output_path) as output:
             print("--- the program's output:", output.read(), sep="\n", file=sys.stderr)
-    print(f"orca player: {len(failures)} checks failed", file=sys.stderr)
+        print("--- Orca said last:", orca.read()[-40:], file=sys.stderr)
+    print(f"orca player: {len(failures)} checks failed in {time.monotonic() - began:.0f} s",
+          file=sys.stderr)
     return status
 
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs a command beside the real screen reader: a private X server with a window manager, a
-# private D-Bus session with its own accessibility bus, speech-dispatcher speaking into the void
-# and Orca writing everything it says to its debug log.
+# private D-Bus session with its own accessibility bus, a private PulseAudio whose sinks play
+# into nothing at the pace of a sound card, speech-dispatcher with Debian's own settings speaking
+# into one of them, and Orca writing everything it says to its debug log.
 #   with_orca.sh COMMAND [ARGS...]
-# The command finds DISPLAY and DBUS_SESSION_BUS_ADDRESS set, ORCA_LOG naming Orca's debug log
-# and WORK a private folder that is removed afterwards. Exits 77 (skipped), with the reason,
-# when something it needs is missing or will not start; otherwise with the command's status.
+# The command finds DISPLAY, DBUS_SESSION_BUS_ADDRESS and PULSE_SERVER set, ORCA_LOG naming
+# Orca's debug log, SPEECHD_LOG speech-dispatcher's, and WORK a private folder that is removed
+# afterwards. The speech goes to the left channel of the sink "mix", everything else (the game's
+# sounds) to its right channel: a recording of "mix.monitor" holds both on one clock. Exits 77
+# (skipped), with the reason, when something it needs is missing or will not start; otherwise
+# with the command's status.
 set -u
 
 launcher=/usr/libexec/at-spi-bus-launcher
@@ -16,7 +20,8 @@ skip() {
 }
 
 for tool in Xvfb:xvfb dbus-daemon:dbus-daemon dbus-send:dbus-bin openbox:openbox xprop:x11-utils \
-    gsettings:libglib2.0-bin speech-dispatcher:speech-dispatcher orca:orca script:bsdutils; do
+    gsettings:libglib2.0-bin speech-dispatcher:speech-dispatcher orca:orca script:bsdutils \
+    pulseaudio:pulseaudio pacat:pulseaudio-utils pactl:pulseaudio-utils pgrep:procps; do
     command -v "${tool%%:*}" >/dev/null ||
         skip "${tool%%:*} is not installed (Debian package ${tool#*:})"
 done
@@ -111,15 +116,40 @@ waits_for 10 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"
     skip "openbox did not start"
 }
 
-# The dummy output aborts where there is no sound device, and Orca then waits for ever on a
-# speech-dispatcher of its own: espeak-ng into ALSA's null device speaks to nobody, reliably.
-mkdir -p "$WORK/speechd/modules" "$WORK/speechd-log"
-cat >"$WORK/speechd/speechd.conf" <<'EOF'
-DefaultModule espeak-ng
-AudioOutputMethod "alsa"
-AudioALSADevice "null"
-LogLevel 3
+# A sound card that plays into nothing, so that speech takes the time it takes to hear. ALSA's
+# null device swallows speech at once, and the queue of what is still to be said never forms.
+export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse-native PULSE_CLIENTCONFIG=$WORK/pulse-client.conf
+echo "autospawn = no" >"$PULSE_CLIENTCONFIG"
+setsid pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --realtime=no \
+    --high-priority=no --log-target=stderr \
+    --load="module-null-sink sink_name=mix channels=2 rate=44100 format=s16le norewinds=1" \
+    --load="module-remap-sink sink_name=speech master=mix channels=1 channel_map=mono \
+master_channel_map=front-left remix=no" \
+    --load="module-remap-sink sink_name=game master=mix channels=1 channel_map=mono \
+master_channel_map=front-right remix=no" \
+    --load="module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse-native" \
+    >/dev/null 2>"$WORK/pulseaudio.log" &
+groups+=($!)
+waits_for 10 pactl info >/dev/null || {
+    show_log "pulseaudio" "$WORK/pulseaudio.log"
+    skip "the private PulseAudio did not start"
+}
+pactl set-default-sink game >/dev/null
+# An idle null sink hands its monitor nothing: a stream of zeros keeps it, and its clock, going.
+setsid bash -c 'exec pacat --playback --device=mix --raw --format=s16le --channels=2 \
+    --rate=44100 --latency-msec=20 </dev/zero' >/dev/null 2>&1 &
+groups+=($!)
+
+# Debian's own settings (punctuation, rate, the espeak-ng module), with the speech sent to its
+# sink and every message and command it receives written to its log.
+mkdir -p "$WORK/speechd-log"
+cp -r /etc/speech-dispatcher "$WORK/speechd"
+cat >>"$WORK/speechd/speechd.conf" <<'EOF'
+AudioOutputMethod "pulse"
+AudioPulseDevice "speech"
+LogLevel 5
 EOF
+export SPEECHD_LOG=$WORK/speechd-log/speech-dispatcher.log
 setsid speech-dispatcher -s -t 0 -C "$WORK/speechd" -S "$WORK/speechd.sock" \
     -L "$WORK/speechd-log" >"$WORK/speechd.out" 2>&1 &
 groups+=($!)
@@ -132,6 +162,11 @@ if command -v spd-say >/dev/null && ! timeout 10 spd-say -w "ready" >/dev/null 2
     skip "speech-dispatcher does not speak through espeak-ng"
 fi
 
+# Orca starts only where no other Orca of the same user runs, on any display: another test's
+# Orca is waited for.
+waits_for 240 bash -c '! pgrep -u "$(id -u)" -x orca >/dev/null' ||
+    skip "another Orca of this user still runs after four minutes (Orca allows one per user)"
+
 # Orca writes its debug log through a buffer unless the log is a terminal, so it writes to a
 # terminal that script(1) copies into the log line by line, as Orca goes.
 export ORCA_LOG=$WORK/orca.log
@@ -140,6 +175,8 @@ setsid script --quiet --flush --command 'exec orca --debug-file=/dev/tty' "$ORCA
 groups+=($!)
 # Orca is listening once it has presented the desktop it started on.
 waits_for 20 grep -q "SPEECH OUTPUT" "$ORCA_LOG" || {
+    grep -q "Another screen reader process" "$WORK/orca.out" 2>/dev/null &&
+        skip "another Orca of this user started at the same moment (Orca allows one per user)"
     show_log "orca" "$WORK/orca.out"
     [ -f "$ORCA_LOG" ] && show_log "orca's debug log" "$ORCA_LOG"
     skip "Orca did not start speaking"

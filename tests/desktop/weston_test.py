@@ -25,15 +25,23 @@ MAXIMIZE_FROM_RED = (391 - 155, 15 - 46)
 
 
 class Game:
-    def __init__(self, session, program, runtime):
+    """The program on a compositor's socket, its Wayland requests logged."""
+
+    def __init__(self, session, program, runtime, socket=SOCKET):
         self.log = session.path(f"game-{time.monotonic_ns()}.log")
-        environment = session.environment(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=SOCKET,
+        environment = session.environment(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket,
                                           QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1")
         self.process = session.spawn([program], environment, log=self.log)
 
     def requests(self, name):
         """How often the program has sent this request (xdg_toplevel's, say "set_maximized")."""
         return read(self.log).count(f".{name}(")
+
+    def configured_sizes(self):
+        """The sizes the compositor has asked for, as (width, height); (0, 0) leaves the size
+        to the program."""
+        return [(int(match[1]), int(match[2])) for match in re.finditer(
+            r"xdg_toplevel@\d+\.configure\((-?\d+), (-?\d+),", read(self.log))]
 
     def acknowledged_sizes(self):
         """The sizes of the configures the program has acknowledged, as (width, height); (0, 0)

@@ -37,6 +37,13 @@ def ended(game, seconds=5):
         return None
 
 
+def cpu_seconds(pid, ticks):
+    """The processor time the process has used, user and system."""
+    with open(f"/proc/{pid}/stat") as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / ticks
+
+
 def check_fixed(x11, window, name, size):
     minimum, maximum = x11.size_hints(window)
     check(minimum == size and maximum == size,
@@ -131,13 +138,26 @@ def test(session):
     refused(x11, window, home, "ten full-screen round trips")
     check(x11.wmctrl("-i", "-r", window, "-e", "0,-1,-1,800,600"), "wmctrl could not resize")
     refused(x11, window, home, "a resize to 800 x 600")
-    # Requests flat out for a second: none may leave its state behind.
-    deadline = time.monotonic() + 1
+    # Requests flat out for three seconds: none may leave its state behind, nor a fight with the
+    # window manager that goes on once they stop. Each granted full screen is drawn once at that
+    # size, a few milliseconds each: the processor time the flood costs is printed.
+    ticks = os.sysconf("SC_CLK_TCK")
+    spent = cpu_seconds(game.pid, ticks)
+    start = time.monotonic()
     requests = 0
-    while time.monotonic() < deadline:
+    while time.monotonic() < start + 3:
         x11.wmctrl("-i", "-r", window, "-b", "toggle,fullscreen")
         requests += 1
-    refused(x11, window, home, f"{requests} full-screen toggles in a second")
+    spent = cpu_seconds(game.pid, ticks) - spent
+    share = spent / (time.monotonic() - start)
+    print(f"{MANAGER}: during {requests} full-screen toggles in 3 s the game used {spent:.2f} s "
+          f"of processor time ({share:.0%} of one core)", file=sys.stderr)
+    refused(x11, window, home, f"{requests} full-screen toggles in three seconds")
+    spent = cpu_seconds(game.pid, ticks)
+    time.sleep(1)
+    spent = cpu_seconds(game.pid, ticks) - spent
+    check(spent < 0.1, f"a second after a flood of full-screen toggles the game still used "
+                       f"{spent:.2f} s of processor time in a second")
 
     # The help window, and Ctrl+Q in it.
     check(x11.activate_and_type(window, "F1"), "xdotool could not press F1")
@@ -159,8 +179,21 @@ def test(session):
     game = start_game(session, program, display)
     window = x11.window("Korvelin")
     if check(window, "the game's window did not appear a second time"):
+        # Moved by the player to the screen's right edge: the help opens to its left.
+        frame, area = x11.frame(window), x11.work_area()
+        if check(frame and area, "no frame extents or work area the second time"):
+            x11.wmctrl("-i", "-r", window, "-e",
+                       f"0,{area[0] + area[2] - frame[2]},{frame[1]},-1,-1")
+            wait_for(lambda: x11.frame(window)[0] == area[0] + area[2] - frame[2], 3)
+            time.sleep(0.6)
         x11.activate_and_type(window, "F1")
-        check(x11.window("Help"), "F1 brought up no help window the second time")
+        help_window = x11.window("Help")
+        if check(help_window, "F1 brought up no help window the second time"):
+            help_frame, main_frame = x11.frame(help_window), x11.frame(window)
+            check(help_frame and main_frame and help_frame[0] + help_frame[2] <= main_frame[0]
+                  and help_frame[0] >= area[0],
+                  f"with the main window at the right edge ({main_frame}) the help window is at "
+                  f"{help_frame}, not to its left on the work area {area}")
         x11.activate_and_type(window, "ctrl+q")
         status = ended(game)
         check(status == 0, f"Ctrl+Q in the main window with the help open left the program "

@@ -13,6 +13,13 @@ PlayingProbe::PlayingProbe(const QString& directory, int intervalMilliseconds,
         files);
 }
 
+PlayingProbe::PlayingProbe(const QString& directory, const QStringList& files,
+                           const QProcessEnvironment& environment) {
+    process.setProcessEnvironment(environment);
+    process.setProgram(QStringLiteral(KORVELIN_SOUND_PROBE));
+    process.setArguments(QStringList{directory, QStringLiteral("--on-input")} + files);
+}
+
 PlayingProbe::~PlayingProbe() {
     if (process.state() != QProcess::NotRunning) {
         process.kill();
@@ -28,6 +35,11 @@ bool PlayingProbe::start() {
 int PlayingProbe::plays() {
     readOutput();
     return int(output.count("play "));
+}
+
+void PlayingProbe::play() {
+    process.write("\n");
+    process.waitForBytesWritten(1000);
 }
 
 qint64 PlayingProbe::finish(int limitMilliseconds) {

@@ -12,6 +12,9 @@ class PlayingProbe {
 public:
     PlayingProbe(const QString& directory, int intervalMilliseconds, const QStringList& files,
                  const QProcessEnvironment& environment);
+    // Plays the next file only when told to, by play().
+    PlayingProbe(const QString& directory, const QStringList& files,
+                 const QProcessEnvironment& environment);
     ~PlayingProbe();
     PlayingProbe(const PlayingProbe&) = delete;
     PlayingProbe& operator=(const PlayingProbe&) = delete;
@@ -19,6 +22,8 @@ public:
     bool start();
     qint64 processId() const { return process.processId(); }
     int plays();
+    // With the second constructor: plays the next file now.
+    void play();
 
     // Ends its stdin, which tells it to close the player and quit, and waits for it: the time
     // that took, in milliseconds, or -1 if it had to be killed after the limit.

@@ -1,6 +1,7 @@
 #include "diagnostics.h"
 #include "sound_player.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -74,11 +75,39 @@ int playUntilStdinEnds(std::unique_ptr<SoundPlayer>& player, const QDir& directo
     return 0;
 }
 
+// Plays the files in turn, one for each line read from stdin, until stdin ends; prints "play N"
+// for each, as above.
+int playOnEachLine(SoundPlayer& player, const QDir& directory, const QStringList& files) {
+    player.load();
+    qsizetype next = 0;
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &input, [&] {
+        char bytes[256];
+        const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (count <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        for (qsizetype lines = QByteArray(bytes, count).count('\n'); lines > 0; --lines) {
+            const QString file = directory.filePath(files[next++ % files.size()]);
+            const auto called = Clock::now();
+            player.setSoundFile(QDir::toNativeSeparators(file).toStdString());
+            player.playSound();
+            std::printf("play %lld\n", microsecondsSince(called));
+            std::fflush(stdout);
+        }
+    });
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 // Runs a SoundPlayer as the game does, for tests that watch it from outside:
 //   sound_player_probe DIRECTORY FILE...             plays each file 30 ms apart, then quits;
-//   sound_player_probe DIRECTORY --every MS FILE...  plays them in turn until stdin ends.
+//   sound_player_probe DIRECTORY --every MS FILE...  plays them in turn until stdin ends;
+//   sound_player_probe DIRECTORY --on-input FILE...  plays them in turn, one a line of stdin.
 int main(int argc, char** argv) {
     installDiagnostics();
     QCoreApplication app(argc, argv);
@@ -90,5 +119,7 @@ int main(int argc, char** argv) {
     if (arguments.size() > 3 && arguments[2] == QLatin1String("--every") &&
         arguments[3].toInt() > 0 && arguments.size() > 4)
         return playUntilStdinEnds(player, directory, arguments[3].toInt(), arguments.mid(4));
+    if (arguments.size() > 3 && arguments[2] == QLatin1String("--on-input"))
+        return playOnEachLine(*player, directory, arguments.mid(3));
     return playInTurn(*player, directory, arguments.mid(2));
 }

@@ -12,18 +12,23 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <string>
+
+#include <sys/stat.h>
 
 // The player against a sound server that misbehaves, watched from outside: the probe plays a
 // cue every interval as the game would, and every call must come back at once whatever the
@@ -59,7 +64,7 @@ std::vector<Properties> listedFor(const PrivatePulseAudio& server, const QString
 }
 
 // The server the player starts with.
-enum class Start { Server, FrozenServer, NoServer, DeafServer };
+enum class Start { Server, FrozenServer, NoServer, DeafServer, BlockingConfiguration };
 
 struct Fault {
     const char* name;
@@ -116,6 +121,9 @@ std::vector<Fault> faults() {
          "korvelin: cannot play sounds: cannot connect to the sound server", true},
         {"Deaf", Start::DeafServer, wait,
          "korvelin: cannot play sounds: the sound server does not answer", false},
+        // A client configuration that never opens: reading it holds up the player's thread
+        // for good, and nothing of the game.
+        {"BlockingConfiguration", Start::BlockingConfiguration, wait, nullptr, false},
     };
 }
 
@@ -149,6 +157,10 @@ TEST_P(ServerFault, CostsAtMostSilentCuesAndOneLine) {
         if (!deaf.start())
             GTEST_SKIP() << "no fake sound server: " << deaf.error().toStdString();
         environment.insert(QStringLiteral("PULSE_SERVER"), deaf.address());
+    } else if (fault.start == Start::BlockingConfiguration) {
+        const QString fifo = program.filePath("client.conf");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << std::strerror(errno);
+        environment.insert(QStringLiteral("PULSE_CLIENTCONFIG"), fifo);
     } else if (fault.start != Start::NoServer) {
         if (!startServer())
             GTEST_SKIP() << "no private sound server: " << unavailable.toStdString();
@@ -247,6 +259,83 @@ TEST_F(SoundServer, TheMixerShowsTheGameAndWhatItPlays) {
     EXPECT_EQ(names, (std::set<QString>{"Korvelin: buzz", "Korvelin: puff"}));
     probe.finish(5000);
     EXPECT_EQ(unmatchedLines(probe.errorLines(), {}), "");
+}
+
+// A cue asked for while the server is stopped, which the server makes only once it goes on,
+// long after its moment, stays silent; the next cue plays as ever. The server is stopped for
+// less than the player waits for an answer, so the connection is kept throughout.
+TEST_F(SoundServer, ACueTheServerMakesLateStaysSilent) {
+    if (!startServer())
+        GTEST_SKIP() << "no private sound server: " << unavailable.toStdString();
+    ASSERT_TRUE(server.startRecording()) << server.error().toStdString();
+    PlayingProbe probe(program.path(), {"buzz.wav"}, server.environment());
+    ASSERT_TRUE(probe.start()) << "the probe did not start";
+    ASSERT_TRUE(
+        waitFor([&] { return !listedFor(server, "clients", probe.processId()).empty(); }, 5000))
+        << "the player never connected";
+    runFor(300);
+
+    server.freeze();
+    probe.play();
+    runFor(600);
+    server.thaw();
+    runFor(500);
+    probe.play();
+    runFor(500);
+
+    const std::vector<qint16> buzz = testCues::samplesOf(testCues::buzz());
+    const std::vector<CuePlay> plays = findCues(server.stopRecording().samples, {buzz});
+    std::string heard = "heard:";
+    for (const CuePlay& play : plays)
+        heard += " cue " + std::to_string(play.cue) + " for " + std::to_string(play.length) +
+                 " samples;";
+    ASSERT_EQ(plays.size(), 1u) << heard;
+    EXPECT_EQ(plays[0].cue, 0) << heard;
+    EXPECT_EQ(plays[0].length, buzz.size()) << heard;
+    EXPECT_EQ(probe.plays(), 2);
+    EXPECT_GE(probe.finish(5000), 0) << "the probe did not end once told to";
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(unmatchedLines(probe.errorLines(), {}), "");
+}
+
+// Someone chasing a fault turns the detail on, and reads how the connection and each cue went,
+// in order; the one line the loss costs stays as it is.
+TEST_F(SoundServer, DetailOnRequestFollowsTheConnectionAndEachCue) {
+    if (!startServer())
+        GTEST_SKIP() << "no private sound server: " << unavailable.toStdString();
+    QProcessEnvironment environment = server.environment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvelin.*.debug=true"));
+    PlayingProbe probe(program.path(), {"buzz.wav"}, environment);
+    ASSERT_TRUE(probe.start()) << "the probe did not start";
+    ASSERT_TRUE(
+        waitFor([&] { return !listedFor(server, "clients", probe.processId()).empty(); }, 5000))
+        << "the player never connected";
+    probe.play();
+    runFor(300);
+    server.crash();
+    runFor(500);
+    EXPECT_GE(probe.finish(5000), 0) << "the probe did not end once told to";
+
+    const QStringList lines = probe.errorLines();
+    const QStringList expected{
+        "korvelin.sound: sound server: connecting",
+        "korvelin.sound: sound server: ready",
+        "korvelin.sound: cue 0 starts",
+        "korvelin.sound: sound server: waiting to retry",
+        "korvelin.sound: sound server: next attempt in 1000 ms",
+    };
+    qsizetype at = 0;
+    for (const QString& line : expected) {
+        at = lines.indexOf(line, at);
+        EXPECT_GE(at, 0) << "missing, or out of order: " << line.toStdString() << "\nin:\n"
+                         << lines.join('\n').toStdString();
+        if (at < 0)
+            break;
+    }
+    const QStringList problems = lines.filter(QRegularExpression(QStringLiteral("^korvelin: ")));
+    ASSERT_EQ(problems.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(problems[0].startsWith("korvelin: lost the sound server"))
+        << problems[0].toStdString();
 }
 
 } // namespace

@@ -118,18 +118,19 @@ TEST(Announcements, EachFlashTheTurnTheScoreAndTheRatingInOrder) {
     key(Qt::Key_F2);
     ASSERT_TRUE(play.toTurn());
     // The opening chase lit every square in turn; only the flash is said.
-    EXPECT_EQ(play.spoken.take(), (Words{"Red", "Your go..."}));
+    EXPECT_EQ(play.spoken.take(), (Words{"Red", "Your go"}));
 
     play.answer();
     ASSERT_TRUE(play.toTurn());
-    EXPECT_EQ(play.spoken.take(), (Words{"Red", "Red", "Your go..."}))
+    EXPECT_EQ(play.spoken.take(), (Words{"Red", "Red", "Your go"}))
         << "a square flashed twice in a row is said twice";
 
     // The presses are answered by the buzz alone, and the turn re-opening after each one
-    // writes "Your go..." again without a word.
+    // writes "Your go..." again without a word. The turn is said without the ellipsis, which
+    // a screen reader reads out mark by mark.
     play.answer();
     ASSERT_TRUE(play.toTurn());
-    EXPECT_EQ(play.spoken.take(), (Words{"Red", "Red", "Yellow", "Your go..."}));
+    EXPECT_EQ(play.spoken.take(), (Words{"Red", "Red", "Yellow", "Your go"}));
     key(Qt::Key_Up);
     play.clock.advance(play.rig.game().Timer2().interval());
     EXPECT_EQ(play.spoken.take(), Words{}) << "a right press mid-level";
@@ -142,33 +143,70 @@ TEST(Announcements, EachFlashTheTurnTheScoreAndTheRatingInOrder) {
     EXPECT_EQ(play.spoken.take(), Words{}) << "clearing the labels says nothing";
 }
 
-TEST(Announcements, TheStatusKeySaysTheStatusThenTheRatingAndStopsNothing) {
+// F3 says where the game stands, once: pressed again before its words are out, the words still
+// waiting give way rather than being said twice.
+TEST(Announcements, TheStatusKeySaysWhereTheGameStandsOnceAndStopsNothing) {
     AnnouncedGame play({1, 1, 1});
     ASSERT_TRUE(play.rig.started);
-    key(Qt::Key_F3);
-    EXPECT_EQ(play.spoken.take(), Words{}) << "nothing to say before the first game";
+    auto statusKey = [&] {
+        key(Qt::Key_F3);
+        key(Qt::Key_F3);
+        return play.spoken.take();
+    };
+    const Words beforeTheGame = statusKey();
+    ASSERT_EQ(beforeTheGame.size(), 1u);
+    EXPECT_NE(beforeTheGame[0].find("F2 starts"), std::string::npos) << beforeTheGame[0];
+    EXPECT_NE(beforeTheGame[0].find("slower speed gives the speech time"), std::string::npos)
+        << beforeTheGame[0];
 
     key(Qt::Key_F2);
+    EXPECT_EQ(statusKey(), Words{"Level 1 playing"}) << "during the opening chase";
     ASSERT_TRUE(play.toTurn());
     play.spoken.take();
-    key(Qt::Key_F3);
-    EXPECT_EQ(play.spoken.take(), Words{"Your go..."});
+    EXPECT_EQ(statusKey(), Words{"Your go, 0 of 1 done"});
     EXPECT_TRUE(play.rig.game().Timer6().isEnabled()) << "the time-out keeps running";
     ASSERT_TRUE(play.clock.runUntil([&] { return !play.rig.game().inputOpen(); }, 10'000));
     const std::string tooSlow = "Too slow!!  You scored 0. Try again to repeat the sequence.";
     EXPECT_EQ(play.spoken.take(), Words{tooSlow});
+    EXPECT_EQ(statusKey(), Words{tooSlow}) << "no rating after a time-out";
 
     key(Qt::Key_F2);
-    for (int level = 1; level <= 3; ++level) {
-        ASSERT_TRUE(play.toTurn());
-        play.answer();
-    }
+    ASSERT_TRUE(play.toTurn());
+    play.answer();
+    ASSERT_TRUE(play.clock.runUntil([&] { return play.rig.game().flashCount() == 1; }, 10'000));
+    play.spoken.take();
+    EXPECT_EQ(statusKey(), Words{"Level 2 playing"}) << "between the flashes";
+    ASSERT_TRUE(play.toTurn());
+    key(Qt::Key_Right);
+    play.spoken.take();
+    EXPECT_EQ(statusKey(), Words{"Your go, 1 of 2 done"});
+    play.clock.advance(play.rig.game().Timer2().interval());
+    key(Qt::Key_Right);
+    ASSERT_TRUE(play.toTurn());
+    play.answer();
     ASSERT_TRUE(play.toTurn());
     key(Qt::Key_Up);
     play.spoken.take();
-    key(Qt::Key_F3);
-    EXPECT_EQ(play.spoken.take(),
+    EXPECT_EQ(statusKey(),
               (Words{"No!!  You scored 3. Try again to repeat the sequence.", "Getting better."}));
+}
+
+// The game puts 5 in place of a speed it cannot use, and says so: the screen reader has only said
+// the keys typed.
+TEST(Announcements, ASpeedReplacedIsSaid) {
+    AnnouncedGame play({0});
+    ASSERT_TRUE(play.rig.started);
+    Form1& w = *play.rig.window;
+    w.speed->setFocus(Qt::TabFocusReason);
+    for (const char* typed : {"x", "25", "0"}) {
+        w.speed->selectAll();
+        QTest::keyClicks(w.speed, typed);
+        EXPECT_EQ(w.speed->text(), "5") << typed;
+        EXPECT_EQ(play.spoken.take(), Words{"Speed 5"}) << typed;
+    }
+    QTest::keyClicks(w.speed, "\b3");
+    EXPECT_EQ(w.speed->text(), "3");
+    EXPECT_EQ(play.spoken.take(), Words{}) << "a speed the game takes is not said";
 }
 
 TEST(Announcements, TheWholeSequenceRepeatedEndsWithTheScoreThenTheRating) {
@@ -207,7 +245,7 @@ TEST(Announcements, NothingIsSaidBeforeTheHandlerThatAskedHasReturned) {
     ASSERT_TRUE(play.toTurn());
     ASSERT_GT(pointerChanges, 0);
     EXPECT_EQ(saidInside, Words{}) << "said inside the handler";
-    EXPECT_EQ(play.spoken.take(), Words{"Your go..."});
+    EXPECT_EQ(play.spoken.take(), Words{"Your go"});
 }
 
 // The screen reader reads a notification's name a little after it has appeared, so the words
@@ -222,13 +260,13 @@ TEST(Announcements, EachAnnouncementLeavesTheOnesBeforeItNamed) {
         play.answer();
     }
     ASSERT_TRUE(play.toTurn());
-    ASSERT_EQ(play.spoken.take(), (Words{"Red", "Blue", "Yellow", "Green", "Your go..."}));
+    ASSERT_EQ(play.spoken.take(), (Words{"Red", "Blue", "Yellow", "Green", "Your go"}));
     auto sorted = [](Words words) {
         std::sort(words.begin(), words.end());
         return words;
     };
     const Words flashes = sorted({"Red", "Blue", "Yellow", "Green"});
-    const Words besideTheTurn = sorted(play.spoken.namedBeside("Your go..."));
+    const Words besideTheTurn = sorted(play.spoken.namedBeside("Your go"));
     EXPECT_TRUE(
         std::includes(besideTheTurn.begin(), besideTheTurn.end(), flashes.begin(), flashes.end()))
         << "a flash was renamed before the turn was said";

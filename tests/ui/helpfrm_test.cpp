@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QStringList helpLines{
@@ -69,6 +72,58 @@ TEST(HelpWindow, TextScrollsButCannotBeEdited) {
     QTest::keyClicks(help->Text1, "xyz");
     QTest::keyClick(help->Text1, Qt::Key_Delete);
     EXPECT_EQ(help->Text1->toPlainText().split('\n'), helpLines);
+    closeHelp();
+}
+
+double luminance(QRgb rgb) {
+    auto linear = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A screen reader reads the text line by line and word by word as a caret moves through it, and
+// a sighted keyboard player sees which control has the keys.
+TEST(HelpWindow, TheTextIsReadByCaretAndShowsItsFocus) {
+    helpfrm* help = helpfrm::showHelp();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QPlainTextEdit* text = help->Text1;
+    // Round by Tab and back, as a keyboard player comes to it.
+    for (int step = 0; step == 0 || (QApplication::focusWidget() != text && step < 4); ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), text);
+    const QImage focused = help->grab().toImage();
+    QTest::keyClick(text, Qt::Key_Down);
+    QTest::keyClick(text, Qt::Key_Down);
+    EXPECT_EQ(text->textCursor().blockNumber(), 2) << "Down moves a line";
+    QTest::keyClick(text, Qt::Key_Down);
+    QTest::keyClick(text, Qt::Key_Down);
+    QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(text->textCursor().positionInBlock(), 4) << "Ctrl+Right moves a word";
+    EXPECT_EQ(text->toPlainText().split('\n'), helpLines);
+
+    QTest::keyClick(text, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), text);
+    const QImage unfocused = help->grab().toImage();
+    // The band two pixels wide along the box's edge, inside the window.
+    const QRect box = text->geometry();
+    int strong = 0, band = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const int fromEdge =
+                std::min({x - box.left(), box.right() - x, y - box.top(), box.bottom() - y});
+            if (fromEdge > 1)
+                continue;
+            ++band;
+            strong += contrast(focused.pixel(x, y), unfocused.pixel(x, y)) >= 3.0;
+        }
+    EXPECT_EQ(strong, band) << "the focus shows all round the box at 3:1";
     closeHelp();
 }
 

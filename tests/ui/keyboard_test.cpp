@@ -3,7 +3,11 @@
 #include "scripted_random.h"
 #include "window_rig.h"
 
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -14,6 +18,73 @@ void key(Qt::Key which, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr);
     QTest::keyClick(target, which, modifiers);
+}
+
+// Stands in for Qt's accessibility bridge, which watches the application's key presses and
+// releases as they come from the window system, holds each back while the screen reader hears of
+// it, then hands a copy back to where it was going. A key bound as a shortcut never comes this
+// way as a press, and a screen reader that never hears the press never stops speaking for it.
+class BridgeStandIn : public QObject {
+public:
+    BridgeStandIn() { qApp->installEventFilter(this); }
+
+    std::vector<int> presses;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!event->spontaneous() ||
+            (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool modifier = key->key() == Qt::Key_Control || key->key() == Qt::Key_Shift;
+        if (event->type() == QEvent::KeyPress && !modifier)
+            presses.push_back(key->key());
+        QCoreApplication::postEvent(target, key->clone());
+        return true;
+    }
+};
+
+// Each key the game acts on, held back and handed on again as the bridge does.
+TEST(Keyboard, EveryKeyOfTheGameReachesTheScreenReaderAsAPress) {
+    WindowRig rig;
+    ASSERT_TRUE(rig.started);
+    Form1& w = *rig.window;
+    w.speed->setText("20");
+    BridgeStandIn bridge;
+    auto press = [&](Qt::Key which, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        bridge.presses.clear();
+        key(which, modifiers);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(bridge.presses, std::vector<int>{which})
+            << QKeySequence(which).toString().toStdString();
+    };
+
+    press(Qt::Key_F2);
+    EXPECT_EQ(rig.game().level(), 1);
+    ASSERT_TRUE(rig.waitForTurn());
+    // From Restart too, which would take the arrows to move the focus.
+    w.Command1->setFocus(Qt::TabFocusReason);
+    press(squareKeys[rig.game().sequence()[1]]);
+    EXPECT_EQ(rig.game().level(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), w.Command1);
+    w.board->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_F3);
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(rig.game().flashCount(), 0) << "a new game";
+    for (Qt::Key leave : {Qt::Key_Return, Qt::Key_Escape}) {
+        w.speed->setFocus(Qt::TabFocusReason);
+        press(leave);
+        EXPECT_EQ(QApplication::focusWidget(), w.board);
+    }
+    press(Qt::Key_F1);
+    ASSERT_NE(helpfrm::instance(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(helpfrm::instance()));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return helpfrm::instance() == nullptr; }, 2000));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST(Keyboard, AWholeGameWithTheKeyboardAlone) {

@@ -1,0 +1,179 @@
+"""The installed game in KWin (kwin_wayland's X11 backend nested on a private Xvfb, so that
+xdotool can press and click as a player would). Through KWin's Xwayland, which does not answer
+_NET_REQUEST_FRAME_EXTENTS, the main window appears centred with its frame on the screen, and
+stays at its size and in its place, out of the maximized and full-screen states, after each
+asked by wmctrl and after a double click on the title bar. Natively on Wayland a maximize from
+Qt's title bar and from KWin's shortcut is undone, the program still running. It prints how
+long the window was seen out of its place after it appeared, and after each request.
+
+    kwin_test.py BUILD_DIR
+"""
+
+import errno
+import os
+import re
+import shutil
+import sys
+import time
+
+from desktop_session import X11, Screen, Skip, check, main, need, read, run, wait_for
+from weston_test import DIM_RED, SQUARE, Game
+
+SOCKET = "korvelin-kwin"
+MAIN_SIZE = (425, 371)
+# The red square's corner in the game's window.
+RED_IN_WINDOW = (152, 16)
+OUTPUT = (1600, 1024)
+
+
+def kwin_program(session):
+    """kwin_wayland carries the file capability CAP_SYS_RESOURCE, only to raise its own limits.
+    Where a container's bounding set leaves that capability out, executing it fails with EPERM;
+    a copy without the capability runs instead."""
+    kwin = shutil.which("kwin_wayland")
+    try:
+        session.spawn([kwin, "--version"], session.environment()).wait(10)
+        return kwin
+    except PermissionError as error:
+        if error.errno != errno.EPERM:
+            raise
+    copy = session.path("kwin_wayland")
+    shutil.copy(kwin, copy)
+    return copy
+
+
+def start_kwin(session, outer, runtime):
+    """KWin on the outer display with its Xwayland; the Xwayland's display name. KWin starts a
+    program of ours once it is up, with the display in its environment, to say which it is."""
+    named = session.path("xwayland-display")
+    log = session.path("kwin.log")
+    session.spawn(["dbus-run-session", "--", kwin_program(session), f"--x11-display={outer}",
+                   "--xwayland", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}",
+                   f"--socket={SOCKET}", f"sh -c 'echo $DISPLAY > {named}; exec sleep 600'"],
+                  session.environment(DISPLAY=outer, XDG_RUNTIME_DIR=runtime,
+                                      XDG_CONFIG_HOME=session.folder("config")), log=log)
+    if not wait_for(lambda: os.path.exists(named) and read(named).strip(), 20):
+        raise Skip(f"KWin did not start with its Xwayland: {read(log)[-400:]}")
+    return read(named).strip()
+
+
+def centre_offset(frame, area):
+    """How far the frame's centre is from the area's, along x and y, in pixels."""
+    return tuple(((2 * frame[i] + frame[i + 2]) - (2 * area[i] + area[i + 2])) / 2
+                 for i in (0, 1))
+
+
+def test_xwayland(session, program, x11, outer, runtime):
+    game = session.spawn([program], session.environment(
+        DISPLAY=x11.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime),
+        log=session.path("game-x11.log"))
+    window = x11.window("Korvelin", 15)
+    if not check(window, "the game's window never appeared through KWin's Xwayland"):
+        return
+    # From the moment it is seen: how long it is seen elsewhere than centred with its frame.
+    first, seen = time.monotonic(), None
+    area = (0, 0, *OUTPUT)
+    while time.monotonic() - first < 1.5:
+        frame = x11.frame(window)
+        if frame and max(map(abs, centre_offset(frame, area))) <= 1:
+            if seen is None:
+                seen = time.monotonic()
+        else:
+            seen = None
+    print("KWin's Xwayland: the window was never seen centred" if seen is None else
+          f"KWin's Xwayland: the window was seen out of its centred place for "
+          f"{round((seen - first) * 1000)} ms after it appeared", file=sys.stderr)
+    # KWin sets no _NET_WORKAREA on its Xwayland: with no panel, the screen is the free area.
+    area = x11.work_area() or area
+    frame = x11.frame(window)
+    if check(frame, "KWin's Xwayland gave the window no _NET_FRAME_EXTENTS"):
+        offset = centre_offset(frame, area)
+        check(max(map(abs, offset)) <= 1,
+              f"the window, frame included, is {frame}: its centre is {offset} px off the free "
+              f"area's {area}")
+    home = x11.client(window)
+    check(home and home[2:] == MAIN_SIZE, f"the window is {home}, not of size {MAIN_SIZE}")
+
+    def held(what):
+        wrong = x11.wrong_for(window, home, 0.7)
+        print(f"KWin's Xwayland: after {what} a wrong geometry was seen for {wrong} ms",
+              file=sys.stderr)
+        client, states = x11.client(window), x11.states(window)
+        check(client == home, f"after {what} the window is at {client}, not at {home}")
+        check("MAXIMIZED" not in states and "FULLSCREEN" not in states,
+              f"after {what} the window is left in the states {states}")
+        check(game.poll() is None, f"{what} ended the program with status {game.poll()}")
+
+    for request in ("add,maximized_vert,maximized_horz", "add,fullscreen"):
+        check(x11.wmctrl("-i", "-r", window, "-b", request), f"wmctrl could not ask for {request}")
+        held(f"wmctrl -b {request}")
+    if frame:
+        # KWin's output is at the outer screen's top-left corner; it follows the outer pointer
+        # once that has come into its window from outside.
+        title_bar = (frame[0] + frame[2] // 2, frame[1] + (home[1] - frame[1]) // 2)
+        run(["xdotool", "mousemove", "--sync", "1650", "1080", "sleep", "0.1", "mousemove",
+             "--sync", *map(str, title_bar), "sleep", "0.1", "click", "--repeat", "2", "--delay",
+             "80", "1", "mousemove", "1650", "1080"], outer)
+        held("a double click on the title bar")
+    game.terminate()
+    game.wait(5)
+
+
+def test_wayland(session, program, outer, runtime):
+    screen = Screen(session)
+    game = Game(session, program, runtime, SOCKET)
+
+    def settled():
+        # KWin places the window once more as its decoration comes: its place is where it stays.
+        first = screen.find_block(DIM_RED, *SQUARE)
+        time.sleep(0.3)
+        return first if first and screen.find_block(DIM_RED, *SQUARE) == first else None
+
+    red = wait_for(settled, 10)
+    if not red:
+        if game.process.poll() is not None:
+            raise Skip(f"the game cannot run on KWin's Wayland here: {read(game.log)[-400:]}")
+        check(False, "the game's squares never appeared on KWin's screen")
+        return
+
+    def refused(what, xdotool):
+        """KWin offers a fixed-size window no maximize: none may reach the program as another
+        size, or if one does, the program takes it straight back, the board in its place."""
+        before = game.requests("unset_maximized")
+        run(["xdotool", *xdotool], outer)
+        time.sleep(0.7)
+        offered = [size for size in game.configured_sizes() if size not in ((0, 0), MAIN_SIZE)]
+        check(not offered or game.requests("unset_maximized") > before,
+              f"after {what} the program was offered {offered} and sent no unset_maximized")
+        agreed = [size for size in game.acknowledged_sizes() if size not in ((0, 0), MAIN_SIZE)]
+        check(not agreed, f"after {what} the program agreed to be drawn at {agreed}")
+        where = screen.find_block(DIM_RED, *SQUARE)
+        check(where == red, f"after {what} the board is at {where}, not in its place {red}")
+        check(game.process.poll() is None,
+              f"{what} ended the program with status {game.process.poll()}")
+
+    # KWin draws the title bar itself (xdg-decoration), above the window's own area.
+    title_bar = (red[0] - RED_IN_WINDOW[0] + MAIN_SIZE[0] // 2, red[1] - RED_IN_WINDOW[1] - 15)
+    refused("a double click on KWin's title bar",
+            ["mousemove", "--sync", "1650", "1080", "sleep", "0.1", "mousemove", "--sync",
+             *map(str, title_bar), "sleep", "0.1", "click", "--repeat", "2", "--delay", "80",
+             "1", "mousemove", "1650", "1080"])
+    refused("KWin's maximize shortcut", ["key", "super+Prior"])
+    check(game.requests("set_maximized") == 0 and game.requests("set_fullscreen") == 0,
+          "the program asked KWin itself to maximize it or make it full screen")
+
+
+def test(session):
+    need("Xvfb:xvfb", "kwin_wayland:kwin-wayland", "Xwayland:xwayland", "xdotool:xdotool",
+         "wmctrl:wmctrl", "xwininfo:x11-utils", "xprop:x11-utils", "dbus-run-session:dbus",
+         "cmake:cmake")
+    program, _ = session.install(sys.argv[1])
+    outer = session.xvfb("1700x1100", frame_buffer=True)
+    runtime = session.folder("wayland")
+    x11 = X11(start_kwin(session, outer, runtime))
+    test_xwayland(session, program, x11, outer, runtime)
+    test_wayland(session, program, outer, runtime)
+
+
+if __name__ == "__main__":
+    main(test)
