@@ -20,9 +20,9 @@
 
 namespace {
 
+#if defined(KORVELIN_ATSPI)
 constexpr int askEvery = 1000;
 
-#if defined(KORVELIN_ATSPI)
 // How long the registry may take over a ping. It answers within milliseconds even while it
 // hands a key to a screen reader; a bus that is stopped never does.
 constexpr int patience = 2000;
