@@ -25,6 +25,10 @@ QString escaped(const QString& text, bool keepLineBreaks) {
 void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     const char* category = context.category ? context.category : "";
     if (std::strncmp(category, ownPrefix, sizeof ownPrefix - 1) != 0) {
+        // A key the screen reader's registry did not answer for in time, once for each such
+        // key; where the registry has gone silent the program says so in its own line.
+        if (text.startsWith(QLatin1String("QSpiApplication::keyEventError")))
+            return;
         // Qt's own messages in Qt's form, as its default handler writes them, but without
         // waiting on stderr either. Some span lines of their own.
         const QString formatted = qFormatLogMessage(type, context, text);

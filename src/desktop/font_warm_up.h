@@ -1,12 +1,15 @@
 #pragma once
 
+#include <string>
 #include <thread>
 
 // Reads the system's font configuration on a thread of its own while Qt connects to the display.
 // Fontconfig parses dozens of XML files before the first text can be measured, a good part of
 // the time before the window's first frame, and nothing else needs the main thread's time then.
-// Make it before the QApplication and call finish() once the QApplication has been made, before
-// any widget.
+// Make it before the QApplication, after anything that changes the environment, and call
+// finish() once the QApplication has been made, before any widget. Meanwhile nothing may change
+// the locale or the environment: it sets the locale as the QApplication would, and keeps the
+// launcher's startup id, which Qt would take out of the environment, to hand it to Qt itself.
 class FontWarmUp {
 public:
     FontWarmUp();
@@ -18,4 +21,5 @@ public:
 
 private:
     std::thread reader;
+    std::string startupId;
 };

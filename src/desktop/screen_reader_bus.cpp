@@ -342,11 +342,15 @@ bool anyBusSilent() {
 
 } // namespace
 
+void sayScreenReaderBusSilent() {
+    qCWarning(screenReaderLog,
+              "the screen reader's bus does not answer; the game goes on without a screen reader");
+}
+
 void hideSilentScreenReaderBuses() {
     if (!anyBusSilent())
         return;
-    qCWarning(screenReaderLog,
-              "the screen reader's bus does not answer; the game goes on without a screen reader");
+    sayScreenReaderBusSilent();
     // An address of no known kind, which libdbus refuses at once: the bridge finds no bus.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     unsetenv("AT_SPI_BUS_ADDRESS");

@@ -10,3 +10,6 @@
 // answers, is left to Qt as it was. Call it before the QApplication, after
 // preventSessionBusAutolaunch().
 void hideSilentScreenReaderBuses();
+
+// The one line that says the screen reader's bus has gone silent.
+void sayScreenReaderBusSilent();

@@ -8,6 +8,7 @@
 #include "qt_timer_factory.h"
 #include "random_source.h"
 #include "screen_reader_bus.h"
+#include "screen_reader_watch.h"
 #include "session_bus.h"
 #include "sound_player.h"
 #include "standard_streams.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     if (!screenDepthUsable())
         return 1;
     fontWarmUp.finish();
+    const ScreenReaderWatch screenReaderWatch;
     QApplication::setWindowIcon(appIcon());
     // Lets the desktop match the window to its menu entry and icon: on X11 by the window class
     // ("korvelin", "Korvelin"), which the entry's StartupWMClass repeats, on Wayland by the app

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whatever stderr is (a pipe nobody reads that is full, a pipe whose reader has gone), the game
-# starts, says what it has to say or drops it, and ends promptly: on Ctrl+Q with status 0, when
-# its X server dies with status 1, never by SIGPIPE. A program folder whose name holds a line
-# break and a terminal escape reaches stderr escaped.
+# starts, plays its levels, says what it has to say or drops it, and ends promptly: on Ctrl+Q
+# with status 0, when its X server dies with status 1, never by SIGPIPE. It does so with no sound
+# server, with one killed mid-game and with its X server killed mid-game. A program folder whose
+# name holds a line break and a terminal escape reaches stderr escaped.
 #   stderr_test.sh PROGRAM
 # shellcheck source=session_support.sh
 source "$(dirname "$0")/session_support.sh"
@@ -12,6 +13,7 @@ need Xvfb xvfb
 need xdotool xdotool
 need python3 python3
 need pulseaudio pulseaudio
+need xwd x11-apps
 
 mkdir -m 700 "$work/runtime" "$work/nowhere"
 printf 'autospawn = no\n' >"$work/nowhere/client.conf"
@@ -20,12 +22,15 @@ user=(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS=disable
     XDG_RUNTIME_DIR="$work/runtime" PULSE_SERVER="unix:$work/nowhere/none"
     PULSE_CLIENTCONFIG="$work/nowhere/client.conf")
 
-# start_with_stderr MODE DISPLAY: starts the program with stderr a pipe that is full and never
-# read ("full") or whose read end is closed ("closed"); its pid lands in $work/pid and, once it
-# has ended, its wait status (as the shell gives it: 128+N for signal N) in $work/status.
+# start_with_stderr MODE DISPLAY [VARIABLE=VALUE...]: starts the program, with the variables
+# given, and with stderr a pipe that is full and never read ("full") or whose read end is closed
+# ("closed"); its pid lands in $work/pid and, once it has ended, its wait status (as the shell
+# gives it: 128+N for signal N) in $work/status.
 start_with_stderr() {
+    local mode=$1 display=$2
+    shift 2
     rm -f "$work/pid" "$work/status"
-    DISPLAY=$2 "${user[@]}" python3 - "$1" "$program" "$work" <<'EOF' &
+    DISPLAY=$display "${user[@]}" "$@" python3 - "$mode" "$program" "$work" <<'EOF' &
 import fcntl, os, subprocess, sys
 mode, program, work = sys.argv[1:]
 reader, writer = os.pipe()
@@ -65,32 +70,58 @@ ended_within() {
     done
 }
 
-for mode in full closed; do
-    # Closed with Ctrl+Q.
-    start_xvfb
-    start_with_stderr "$mode" "$xvfb_display"
-    window=$(wait_for_window "$xvfb_display")
-    if [ -z "$window" ]; then
-        fail "stderr $mode: no window (status $(ended_within 1))"
-    else
-        DISPLAY=$xvfb_display xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q
-        status=$(ended_within 3)
-        [ "$status" = 0 ] || fail "stderr $mode: Ctrl+Q gave status '${status:-still running}'"
-    fi
-    kill -KILL "$(cat "$work/pid")" 2>/dev/null
-    kill -KILL -- "-$xvfb_group" 2>/dev/null
+# plays DISPLAY WINDOW FIRST LAST: plays levels FIRST to LAST there, as play_levels.py does.
+plays() {
+    DISPLAY=$1 python3 "$(dirname "$0")/play_levels.py" "${@:2}"
+}
 
-    # The X server killed under it.
-    start_xvfb
-    start_with_stderr "$mode" "$xvfb_display"
-    if [ -z "$(wait_for_window "$xvfb_display")" ]; then
-        fail "stderr $mode: no window (status $(ended_within 1))"
-    else
-        kill -KILL -- "-$xvfb_group"
-        status=$(ended_within 3)
-        [ "$status" = 1 ] || fail "stderr $mode, X server killed: status '${status:-still running}'"
-    fi
-    kill -KILL "$(cat "$work/pid")" 2>/dev/null
+# A run of the game for each stderr and each way the sound server or the display fares:
+# "silent" (no sound server), "sound killed" (a private one, killed after the first level) and
+# "display killed" (the X server killed during the second level's flashes).
+for mode in full closed; do
+    for run in silent "sound killed" "display killed"; do
+        what="stderr $mode, $run"
+        sound=()
+        if [ "$run" = "sound killed" ]; then
+            rm -rf "$work/pulse"
+            start_pulseaudio
+            sound=("${pulse_environment[@]}")
+            pulse_group=${groups[-1]}
+        fi
+        start_xvfb
+        start_with_stderr "$mode" "$xvfb_display" "${sound[@]}"
+        window=$(wait_for_window "$xvfb_display")
+        if [ -z "$window" ]; then
+            fail "$what: no window (status $(ended_within 1))"
+        elif ! plays "$xvfb_display" "$window" 1 1; then
+            fail "$what: the first level was not played"
+        else
+            case $run in
+            silent)
+                plays "$xvfb_display" "$window" 2 3 || fail "$what: levels 2 and 3 were not played"
+                ;;
+            "sound killed")
+                kill -KILL -- "-$pulse_group"
+                plays "$xvfb_display" "$window" 2 3 ||
+                    fail "$what: levels 2 and 3 were not played once the sound server was gone"
+                ;;
+            "display killed")
+                sleep 0.3
+                kill -KILL -- "-$xvfb_group"
+                ;;
+            esac
+            if [ "$run" = "display killed" ]; then
+                status=$(ended_within 3)
+                [ "$status" = 1 ] || fail "$what: status '${status:-still running}'"
+            else
+                DISPLAY=$xvfb_display xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+q
+                status=$(ended_within 3)
+                [ "$status" = 0 ] || fail "$what: Ctrl+Q gave status '${status:-still running}'"
+            fi
+        fi
+        kill -KILL "$(cat "$work/pid")" 2>/dev/null
+        kill -KILL -- "-$xvfb_group" 2>/dev/null
+    done
 done
 
 # A folder name with a line break and a terminal title sequence, and one sound missing in it.
