@@ -308,10 +308,13 @@ bool watchPlayback(GameProcess& game, std::size_t length, std::vector<int>& squa
 // Answers a turn with the arrow keys, each once the square the one before lit has gone dark.
 bool answerByKeys(GameProcess& game, const std::vector<int>& squares) {
     static const char* const arrows[] = {"Up", "Right", "Down", "Left"};
+    // Each press is seen lit, then dark, before the next: a key may reach the window only once
+    // the screen reader's registry has had it, a while after xdotool has sent it.
     for (const int square : squares)
         if (!xdotool::run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), game.window(),
                            QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
                            QString::fromLatin1(arrows[square])}) ||
+            !GameProcess::waitFor([&] { return game.litSquare() == square; }, 1000) ||
             !GameProcess::waitFor([&] { return game.litSquare() < 0; }, 1000))
             return false;
     return GameProcess::waitFor([&] { return !game.statusShown(); }, 1000);
@@ -345,8 +348,8 @@ TEST(StoppedMidGameTest, TheGamePlaysOnAndTheScreenReaderIsServedAgain) {
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     GameProcess game(QStringLiteral(KORVELIN_BINARY), environment);
     ASSERT_TRUE(game.start(10000)) << game.error().toStdString();
-    // Shift does nothing in the game, and is no shortcut, which Qt takes before the bridge sees
-    // the key: the listener hears it before the window takes it.
+    // Shift does nothing in the game: the listener hears it, as it hears every key before the
+    // window takes it, and the game is left as it was.
     constexpr int shift = 0xffe1;
     ASSERT_TRUE(game.pressKeys(game.window(), QStringLiteral("shift")));
     ASSERT_TRUE(GameProcess::waitFor([&] { return listener.heardKey(shift) == 1; }, 5000))
