@@ -5,7 +5,9 @@
 #include "sound_log.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +34,37 @@ constexpr soundClock::Duration latestStart = 100ms;
 
 void say(const std::string& line) {
     qCWarning(soundLog).noquote() << QString::fromStdString(line);
+}
+
+// libpulse looks for its key to the server's native protocol in the environment, on the X
+// display, then in the user's folders, and where it finds none it makes one there. A game makes
+// no file of its own: where the user has none, it hands libpulse a key of zeros to read instead.
+// A server that lets the user in by its credentials, as a local one does, needs no key; one that
+// checks keys would refuse a key just made as well.
+bool keyToServerAround() {
+    if (qEnvironmentVariableIsSet("PULSE_COOKIE"))
+        return true;
+    QString folder = qEnvironmentVariable("PULSE_CONFIG_PATH");
+    if (folder.isEmpty()) {
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        folder = (config.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : config) +
+                 QStringLiteral("/pulse");
+    }
+    return QFileInfo::exists(folder + QStringLiteral("/cookie")) ||
+           QFileInfo::exists(QDir::homePath() + QStringLiteral("/.pulse-cookie"));
+}
+
+// Where no server is named, libpulse makes the runtime folder's pulse/ to look for the user's
+// server there. The folder it made, empty, goes again once the attempt is over.
+QString madeRuntimeFolder() {
+    if (qEnvironmentVariableIsSet("PULSE_SERVER") ||
+        qEnvironmentVariableIsSet("PULSE_RUNTIME_PATH"))
+        return {};
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        return {};
+    const QString folder = runtime + QStringLiteral("/pulse");
+    return QFileInfo::exists(folder) ? QString() : folder;
 }
 
 // What libpulse would otherwise read from disk once the server has let the client in, while the
@@ -111,10 +144,22 @@ void PulsePlayer::connect() {
         return;
     }
     pa_context_set_state_callback(context, onContextState, this);
+    if (!keyToServerAround())
+        pa_context_load_cookie_from_file(context, "/dev/zero");
+    if (runtimeFolder.isEmpty())
+        runtimeFolder = madeRuntimeFolder();
     connection.connecting(now());
     // A game does not start a sound server of its own: the desktop runs one, or there is none.
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    const bool started = pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    leaveNoRuntimeFolder();
+    if (!started)
         lose(ConnectionState::Loss::Failed);
+}
+
+void PulsePlayer::leaveNoRuntimeFolder() {
+    // Removes the folder only while it is empty.
+    if (!runtimeFolder.isEmpty() && QDir().rmdir(runtimeFolder))
+        runtimeFolder.clear();
 }
 
 void PulsePlayer::onContextState(pa_context*, void* self) {
@@ -124,12 +169,14 @@ void PulsePlayer::onContextState(pa_context*, void* self) {
 void PulsePlayer::contextChanged() {
     switch (pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
+        leaveNoRuntimeFolder();
         connection.ready();
         if (const std::optional<int> waited = cue.connectionReady(now()))
             play(*waited);
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
+        leaveNoRuntimeFolder();
         lose(ConnectionState::Loss::Failed);
         break;
     default:

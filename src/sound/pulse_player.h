@@ -5,6 +5,8 @@
 #include "pulse_cue.h"
 #include "sound_clock.h"
 
+#include <QString>
+
 #include <pulse/pulseaudio.h>
 
 #include <map>
@@ -38,6 +40,7 @@ private:
     static void onMail(pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* self);
     void takeMail();
     void connect();
+    void leaveNoRuntimeFolder();
     static void onContextState(pa_context*, void* self);
     void contextChanged();
     void lose(ConnectionState::Loss loss);
@@ -67,6 +70,8 @@ private:
     ConnectionState connection;
     pa_context* context = nullptr;
     bool refusalTold = false;
+    // The runtime folder's pulse/, while libpulse has made it and the player has not removed it.
+    QString runtimeFolder;
 
     CueStreamState cue;
     pa_stream* stream = nullptr;

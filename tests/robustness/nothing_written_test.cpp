@@ -22,11 +22,6 @@ struct ForeignFile {
     const char* writer;
 };
 const ForeignFile foreignFiles[] = {
-    // The key to the sound server's native protocol: libpulse, finding none, creates it. Each
-    // setting it offers (PULSE_COOKIE, cookie-file in client.conf) names a file it creates in
-    // the same way; only a key published on the X root window by the desktop's sound server
-    // spares the file, and on a desktop that server has long made the file anyway.
-    {R"(^\.config/pulse/cookie$)", "libpulse, when it connects to a sound server"},
     // The font cache, for a system font folder whose cache in /var/cache/fontconfig is stale and
     // not writable by the user (never here, where the tests run as root). fontconfig has no
     // setting that stops it; running fc-cache, as Debian's font packages do, makes it needless.
@@ -74,10 +69,14 @@ QStringList unexpectedUnder(const QString& folder, bool foreignAllowed) {
     return unexpected;
 }
 
-enum class Sound { Server, NoServer };
+// A sound server named to the program, one named that is not there, or none named at all, as in
+// a session where no sound server has ever run: libpulse then looks in the runtime folder.
+enum class Sound { Server, NoServer, NoneNamed };
 
 void PrintTo(Sound sound, std::ostream* out) {
-    *out << (sound == Sound::Server ? "with a sound server" : "with no sound server");
+    *out << (sound == Sound::Server     ? "with a sound server"
+             : sound == Sound::NoServer ? "with no sound server"
+                                        : "with no sound server named");
 }
 
 class WholeSession : public testing::TestWithParam<Sound> {
@@ -97,7 +96,11 @@ protected:
 };
 
 TEST_P(WholeSession, LeavesNoFileOfItsOwnInTheHomeOrRuntimeFolder) {
-    GameProcess game(QStringLiteral(KORVELIN_BINARY), user.environment(server.get()));
+    QProcessEnvironment environment = user.environment(server.get());
+    if (GetParam() == Sound::NoneNamed)
+        for (const char* name : {"PULSE_SERVER", "PULSE_CLIENTCONFIG"})
+            environment.remove(QLatin1String(name));
+    GameProcess game(QStringLiteral(KORVELIN_BINARY), environment);
     ASSERT_TRUE(game.start()) << game.error().toStdString();
 
     game.click(GameProcess::restartButton);
@@ -128,10 +131,12 @@ TEST_P(WholeSession, LeavesNoFileOfItsOwnInTheHomeOrRuntimeFolder) {
         << "written under XDG_RUNTIME_DIR: " << runtime.join(", ").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(, WholeSession, testing::Values(Sound::Server, Sound::NoServer),
+INSTANTIATE_TEST_SUITE_P(, WholeSession,
+                         testing::Values(Sound::Server, Sound::NoServer, Sound::NoneNamed),
                          [](const testing::TestParamInfo<Sound>& info) {
-                             return info.param == Sound::Server ? "WithSoundServer"
-                                                                : "WithoutSoundServer";
+                             return info.param == Sound::Server     ? "WithSoundServer"
+                                    : info.param == Sound::NoServer ? "WithoutSoundServer"
+                                                                    : "WithNoSoundServerNamed";
                          });
 
 } // namespace
