@@ -2,6 +2,8 @@
 
 #include "screen_reader_bus.h"
 
+#include <QEvent>
+
 #if defined(KORVELIN_ATSPI)
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -69,9 +71,25 @@ void switchBridge(bool on) {
 
 ScreenReaderWatch::ScreenReaderWatch() {
 #if defined(KORVELIN_ATSPI)
+    timer.setSingleShot(true);
+    timer.setInterval(askEvery);
     QObject::connect(&timer, &QTimer::timeout, [this] { ask(); });
-    timer.start(askEvery);
+    QCoreApplication::instance()->installEventFilter(this);
 #endif
+}
+
+bool ScreenReaderWatch::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::Paint:
+        if (!timer.isActive() && !asking)
+            timer.start();
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void ScreenReaderWatch::ask() {

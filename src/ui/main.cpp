@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     if (!screenDepthUsable())
         return 1;
     fontWarmUp.finish();
-    const ScreenReaderWatch screenReaderWatch;
+    ScreenReaderWatch screenReaderWatch;
     QApplication::setWindowIcon(appIcon());
     // Lets the desktop match the window to its menu entry and icon: on X11 by the window class
     // ("korvelin", "Korvelin"), which the entry's StartupWMClass repeats, on Wayland by the app
@@ -59,9 +59,9 @@ int main(int argc, char** argv) {
     window->Form_Load();
     const int exitCode = QApplication::exec();
 
-    // Qt 6.4 tears its PulseAudio connection down at exit without holding its lock, which now
-    // and then aborts the program after its last window has gone. Nothing is left to save or
-    // close by then, so the program leaves without the global teardown.
+    // Nothing is left to save or close once the last window has gone, and the global teardown
+    // could wait on a display, a bus or a sound server that has gone: the program leaves
+    // without it.
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_do_leak_check();
 #endif
