@@ -1,5 +1,6 @@
 #include "board_focus.h"
 #include "built_in_picture.h"
+#include "contrast.h"
 #include "manual_clock.h"
 #include "window_rig.h"
 
@@ -11,25 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
-
-// WCAG's relative luminance and contrast ratio.
-double luminance(QRgb rgb) {
-    auto linear = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
-}
-
-double contrast(QRgb a, QRgb b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QRegion grown(const QRegion& shape, int by) {
     QRegion result;

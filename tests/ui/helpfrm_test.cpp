@@ -1,3 +1,4 @@
+#include "contrast.h"
 #include "helpfrm.h"
 #include "window_rig.h"
 
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -73,19 +73,6 @@ TEST(HelpWindow, TextScrollsButCannotBeEdited) {
     QTest::keyClick(help->Text1, Qt::Key_Delete);
     EXPECT_EQ(help->Text1->toPlainText().split('\n'), helpLines);
     closeHelp();
-}
-
-double luminance(QRgb rgb) {
-    auto linear = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
-}
-
-double contrast(QRgb a, QRgb b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // A screen reader reads the text line by line and word by word as a caret moves through it, and
