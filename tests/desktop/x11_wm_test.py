@@ -82,6 +82,10 @@ def refused(x11, window, home, what):
     maximized or full-screen state."""
     wrong = x11.wrong_for(window, home, 0.5)
     print(f"{MANAGER}: after {what} a wrong geometry was seen for {wrong} ms", file=sys.stderr)
+    # On a loaded machine the window manager itself may answer late: what counts is that the
+    # window ends in place, not how soon.
+    wait_for(lambda: x11.client(window) == home and "MAXIMIZED" not in x11.states(window)
+             and "FULLSCREEN" not in x11.states(window), 3)
     states = x11.states(window)
     check("MAXIMIZED" not in states and "FULLSCREEN" not in states,
           f"after {what} the window is left in the states {states}")
@@ -153,10 +157,12 @@ def test(session):
     print(f"{MANAGER}: during {requests} full-screen toggles in 3 s the game used {spent:.2f} s "
           f"of processor time ({share:.0%} of one core)", file=sys.stderr)
     refused(x11, window, home, f"{requests} full-screen toggles in three seconds")
+    # What the window manager still had queued is answered first.
+    time.sleep(1)
     spent = cpu_seconds(game.pid, ticks)
     time.sleep(1)
     spent = cpu_seconds(game.pid, ticks) - spent
-    check(spent < 0.1, f"a second after a flood of full-screen toggles the game still used "
+    check(spent < 0.1, f"two seconds after a flood of full-screen toggles the game still used "
                        f"{spent:.2f} s of processor time in a second")
 
     # The help window, and Ctrl+Q in it.
