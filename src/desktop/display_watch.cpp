@@ -1,57 +1,12 @@
 #include "display_watch.h"
 
 #include "diagnostics.h"
+#include "display_connection.h"
 #include "display_log.h"
 
-#include <QFile>
 #include <QGuiApplication>
 
 #include <cstdlib>
-#include <cstring>
-
-#if defined(KORVELIN_XCB)
-#include <xcb/xcb.h>
-#endif
-#if defined(Q_OS_UNIX)
-#include <cerrno>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-// Whether the Wayland compositor has gone: its socket, as the client library finds it, no
-// longer takes a connection. Unknown (a socket handed over in WAYLAND_SOCKET) counts as there.
-bool compositorGone(const QString& display) {
-#if defined(Q_OS_UNIX)
-    if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
-        return false;
-    const QString path = display.startsWith(QLatin1Char('/'))
-                             ? display
-                             : qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + display;
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (name.size() >= qsizetype(sizeof address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
-    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (probe < 0)
-        return false;
-    const bool refused =
-        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
-        (errno == ECONNREFUSED || errno == ENOENT);
-    ::close(probe);
-    return refused;
-#else
-    (void)display;
-    return false;
-#endif
-}
-
-} // namespace
 
 DisplayWatch::DisplayWatch(int argc, char** argv) {
     QStringList arguments;
@@ -82,10 +37,7 @@ void DisplayWatch::started() {
                 screenlessStart(startedOn, names, int(QGuiApplication::screens().size()), held))
             leave(*line);
         platform = startedOn;
-#if defined(KORVELIN_XCB)
-        if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-            xConnection = x11->connection();
-#endif
+        xConnection = applicationXConnection();
         starting = false;
         out.swap(held);
     }
@@ -99,10 +51,8 @@ void DisplayWatch::started() {
 // The program's own look at the connection: the X one says whether it has failed; the
 // compositor is asked only when Qt is about to end the program anyway.
 bool DisplayWatch::connectionBroken(QtMsgType type) const {
-#if defined(KORVELIN_XCB)
     if (xConnection)
-        return xcb_connection_has_error(static_cast<xcb_connection_t*>(xConnection)) != 0;
-#endif
+        return xConnectionFailed(xConnection);
     if (type == QtFatalMsg && platform.startsWith(QLatin1String("wayland")))
         return compositorGone(names.wayland);
     return false;

@@ -1,6 +1,6 @@
 // What the program asks Windows about a top-level window before it is shown, in place of what it
-// asks an X11 window manager elsewhere (the same declarations, in x11_window.h).
-#include "x11_window.h"
+// asks an X11 window manager on Linux.
+#include "native_window.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -4,7 +4,6 @@
 
 #include <QEvent>
 
-#if defined(KORVELIN_ATSPI)
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -18,11 +17,9 @@
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
-#endif
 
 namespace {
 
-#if defined(KORVELIN_ATSPI)
 constexpr int askEvery = 1000;
 
 // How long the registry may take over a ping. It answers within milliseconds even while it
@@ -65,17 +62,14 @@ void switchBridge(bool on) {
         QCoreApplication::instance()->removeEventFilter(keys);
     }
 }
-#endif
 
 } // namespace
 
 ScreenReaderWatch::ScreenReaderWatch() {
-#if defined(KORVELIN_ATSPI)
     timer.setSingleShot(true);
     timer.setInterval(askEvery);
     QObject::connect(&timer, &QTimer::timeout, [this] { ask(); });
     QCoreApplication::instance()->installEventFilter(this);
-#endif
 }
 
 bool ScreenReaderWatch::eventFilter(QObject*, QEvent* event) {
@@ -93,7 +87,6 @@ bool ScreenReaderWatch::eventFilter(QObject*, QEvent* event) {
 }
 
 void ScreenReaderWatch::ask() {
-#if defined(KORVELIN_ATSPI)
     if (asking)
         return;
     const QDBusConnection connection(bridgeConnection);
@@ -113,12 +106,10 @@ void ScreenReaderWatch::ask() {
                          answered(error != QDBusError::NoReply && error != QDBusError::Timeout &&
                                   error != QDBusError::TimedOut);
                      });
-#endif
 }
 
 void ScreenReaderWatch::answered(bool alive) {
     asking = false;
-#if defined(KORVELIN_ATSPI)
     if (alive == !bridgeSwitchedOff)
         return;
     if (!alive && !said) {
@@ -127,7 +118,4 @@ void ScreenReaderWatch::answered(bool alive) {
     }
     bridgeSwitchedOff = !alive;
     switchBridge(alive);
-#else
-    (void)alive;
-#endif
 }

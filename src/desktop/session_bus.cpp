@@ -1,15 +1,12 @@
 #include "session_bus.h"
 
-#if !defined(_WIN32) && !defined(__APPLE__)
 #include <cstdlib>
 #include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 void preventSessionBusAutolaunch() {
-#if !defined(_WIN32) && !defined(__APPLE__)
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address && *address)
         return;
@@ -22,5 +19,4 @@ void preventSessionBusAutolaunch() {
             return;
     }
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-#endif
 }

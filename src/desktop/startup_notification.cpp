@@ -1,6 +1,6 @@
 #include "startup_notification.h"
 
-#include "x11_window.h"
+#include "native_window.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#if defined(KORVELIN_WAYLAND)
 #include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
 
@@ -11,9 +10,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
-#endif
 
-#if defined(KORVELIN_WAYLAND)
 namespace {
 
 // From the xdg-shell protocol: xdg_toplevel's requests to leave a state, and the states.
@@ -141,10 +138,8 @@ const void** listenerSlot(wl_proxy* proxy) {
 }
 
 } // namespace
-#endif
 
 void refuseSizedStatesOnWayland(QWindow& window) {
-#if defined(KORVELIN_WAYLAND)
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
     forgetWaylandWindow(window);
@@ -171,13 +166,9 @@ void refuseSizedStatesOnWayland(QWindow& window) {
     refusals.push_back(std::move(refusal));
     *toplevelSlot = &toplevelListener;
     *surfaceSlot = &surfaceListener;
-#else
-    (void)window;
-#endif
 }
 
 void forgetWaylandWindow(QWindow& window) {
-#if defined(KORVELIN_WAYLAND)
     // The surface itself is Qt's, and may be gone already: only the round trip is the program's.
     std::erase_if(refusals, [&window](const auto& refusal) {
         if (refusal->window != &window)
@@ -186,7 +177,4 @@ void forgetWaylandWindow(QWindow& window) {
             wl_callback_destroy(refusal->answer);
         return true;
     });
-#else
-    (void)window;
-#endif
 }

@@ -1,6 +1,6 @@
 #include "window_placement.h"
 
-#include "x11_window.h"
+#include "native_window.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -7,11 +7,9 @@
 #include <QWidget>
 #include <QtMath>
 
-#if defined(KORVELIN_XCB)
 #include "xcb_reply.h"
 
 #include <vector>
-#endif
 
 namespace {
 
@@ -23,7 +21,6 @@ constexpr qint64 frameMs = 16;
 } // namespace
 
 X11GeometryKeeper::X11GeometryKeeper(QWidget& window) : QObject(&window), window(window) {
-#if defined(KORVELIN_XCB)
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
         return;
@@ -37,7 +34,6 @@ X11GeometryKeeper::X11GeometryKeeper(QWidget& window) : QObject(&window), window
     lookTimer.setSingleShot(true);
     connect(&lookTimer, &QTimer::timeout, this, &X11GeometryKeeper::look);
     qGuiApp->installNativeEventFilter(this);
-#endif
 }
 
 X11GeometryKeeper::~X11GeometryKeeper() {
@@ -46,7 +42,6 @@ X11GeometryKeeper::~X11GeometryKeeper() {
 }
 
 bool X11GeometryKeeper::nativeEventFilter(const QByteArray&, void* message, qintptr*) {
-#if defined(KORVELIN_XCB)
     const auto id = xcb_window_t(window.internalWinId());
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & 0x7f) {
@@ -68,9 +63,6 @@ bool X11GeometryKeeper::nativeEventFilter(const QByteArray&, void* message, qint
     default:
         break;
     }
-#else
-    (void)message;
-#endif
     return false;
 }
 
@@ -83,7 +75,6 @@ void X11GeometryKeeper::lookSoon() {
 }
 
 void X11GeometryKeeper::look() {
-#if defined(KORVELIN_XCB)
     auto* x = static_cast<xcb_connection_t*>(connection);
     const auto id = xcb_window_t(window.internalWinId());
     if (!id || !window.isVisible())
@@ -156,11 +147,9 @@ void X11GeometryKeeper::look() {
     values.push_back(uint32_t(size.height()));
     xcb_configure_window(x, id, mask, values.data());
     xcb_flush(x);
-#endif
 }
 
 bool X11GeometryKeeper::underWeston() const {
-#if defined(KORVELIN_XCB)
     auto* x = static_cast<xcb_connection_t*>(connection);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
     const auto check = ::property(x, root, atoms[supportingWmCheck], XCB_ATOM_WINDOW, 1);
@@ -172,14 +161,10 @@ bool X11GeometryKeeper::underWeston() const {
         return false;
     return QByteArray(static_cast<const char*>(xcb_get_property_value(name.get())),
                       xcb_get_property_value_length(name.get())) == "Weston WM";
-#else
-    return false;
-#endif
 }
 
 void X11GeometryKeeper::askState(std::uint32_t root, bool add, std::uint32_t first,
                                  std::uint32_t second) {
-#if defined(KORVELIN_XCB)
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -192,7 +177,4 @@ void X11GeometryKeeper::askState(std::uint32_t root, bool add, std::uint32_t fir
     xcb_send_event(static_cast<xcb_connection_t*>(connection), 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&request));
-#else
-    (void)root, (void)add, (void)first, (void)second;
-#endif
 }

@@ -1,22 +1,14 @@
 #include "wav_file.h"
 
-#include <QFile>
+#include "regular_file.h"
+
 #include <QtEndian>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
-
-#if defined(Q_OS_UNIX)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#else
-#include <QFileInfo>
-#endif
 
 namespace {
 
@@ -191,121 +183,6 @@ PcmFormat pcmFormatOf(const Fmt& fmt) {
     // The rate has been checked against the range played, so it fits.
     return {sample, static_cast<int>(fmt.sampleRate), fmt.channels};
 }
-
-QString tooLarge(qint64 size) {
-    return QStringLiteral("the file is larger than %1 MiB (%2 bytes)")
-        .arg(WavFile::maxFileSize / (1024 * 1024))
-        .arg(size);
-}
-
-#if defined(Q_OS_UNIX)
-
-// The descriptor closes with it.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd; }
-
-private:
-    int fd;
-};
-
-// The file's bytes, or why there are none. The path is opened once, without blocking (a FIFO
-// would wait for a writer, a device for its hardware), and everything after that asks the
-// descriptor: whatever is swapped in for the path meanwhile is never read.
-std::optional<QByteArray> readRegularFile(const QString& path, QString& problem) {
-    const Descriptor file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0) {
-        const int error = errno;
-        problem = error == ENOENT
-                      ? QStringLiteral("the file does not exist")
-                      : QStringLiteral("cannot open it: %1").arg(qt_error_string(error));
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
-        problem = QStringLiteral("cannot read it: %1").arg(qt_error_string(errno));
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        problem = QStringLiteral("it is not a regular file");
-        return std::nullopt;
-    }
-    if (info.st_size > WavFile::maxFileSize) {
-        problem = tooLarge(info.st_size);
-        return std::nullopt;
-    }
-    // Room for what it holds and a byte more, to see whether it has grown since it was measured;
-    // if it has, never more than one byte past the limit.
-    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > WavFile::maxFileSize)
-                break;
-            bytes.resize(WavFile::maxFileSize + 1);
-        }
-        const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-        if (count == 0)
-            break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            problem = QStringLiteral("cannot read it: %1").arg(qt_error_string(errno));
-            return std::nullopt;
-        }
-        filled += count;
-    }
-    if (filled > WavFile::maxFileSize) {
-        problem = tooLarge(filled);
-        return std::nullopt;
-    }
-    bytes.truncate(filled);
-    return bytes;
-}
-
-#else
-
-// Windows has no FIFO a path could name, so the path may be checked before it is opened.
-std::optional<QByteArray> readRegularFile(const QString& path, QString& problem) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        problem = QStringLiteral("the file does not exist");
-        return std::nullopt;
-    }
-    if (!info.isFile()) {
-        problem = QStringLiteral("it is not a regular file");
-        return std::nullopt;
-    }
-    if (info.size() > WavFile::maxFileSize) {
-        problem = tooLarge(info.size());
-        return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("cannot open it: %1").arg(file.errorString());
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(WavFile::maxFileSize + 1);
-    if (file.error() != QFileDevice::NoError) {
-        problem = QStringLiteral("cannot read it: %1").arg(file.errorString());
-        return std::nullopt;
-    }
-    if (bytes.size() > WavFile::maxFileSize) {
-        problem = tooLarge(qMax(file.size(), qint64(bytes.size())));
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-#endif
 
 } // namespace
 

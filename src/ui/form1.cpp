@@ -11,13 +11,13 @@
 #include "fonts.h"
 #include "handler_moment.h"
 #include "helpfrm.h"
+#include "native_window.h"
 #include "normal_state_keeper.h"
 #include "quit_shortcut.h"
 #include "sound_player.h"
 #include "square_panel.h"
 #include "startup_notification.h"
 #include "window_placement.h"
-#include "x11_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -2,10 +2,10 @@
 
 #include "focus_ring.h"
 #include "fonts.h"
+#include "native_window.h"
 #include "normal_state_keeper.h"
 #include "quit_shortcut.h"
 #include "window_placement.h"
-#include "x11_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,10 +1,9 @@
-#include "x11_window.h"
+#include "native_window.h"
 
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtMath>
 
-#if defined(KORVELIN_XCB)
 #include "xcb_reply.h"
 
 #include <algorithm>
@@ -13,9 +12,7 @@
 #include <string>
 #include <thread>
 #include <utility>
-#endif
 
-#if defined(KORVELIN_XCB)
 namespace {
 
 enum Atom {
@@ -90,10 +87,8 @@ std::optional<std::pair<xcb_connection_t*, xcb_window_t>> nativeWindow(QWidget& 
 }
 
 } // namespace
-#endif
 
 std::optional<QMargins> frameExtentsBeforeMap(QWidget& window) {
-#if defined(KORVELIN_XCB)
     // The native window is made now, unmapped, with the size and decorations it will have.
     const auto native = nativeWindow(window);
     if (!native)
@@ -130,14 +125,10 @@ std::optional<QMargins> frameExtentsBeforeMap(QWidget& window) {
         }
         std::this_thread::sleep_for(200us);
     } while (std::chrono::steady_clock::now() < deadline);
-#else
-    (void)window;
-#endif
     return std::nullopt;
 }
 
 void nameDesktopEntry(QWidget& window) {
-#if defined(KORVELIN_XCB)
     const auto native = nativeWindow(window);
     if (!native)
         return;
@@ -147,13 +138,9 @@ void nameDesktopEntry(QWidget& window) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms[desktopFile],
                         atoms[utf8String], 8, uint32_t(entry.size()), entry.constData());
     xcb_flush(connection);
-#else
-    (void)window;
-#endif
 }
 
 void carryStartupId(QWidget& window) {
-#if defined(KORVELIN_XCB)
     const auto native = nativeWindow(window);
     if (!native || launchStartupId.empty())
         return;
@@ -163,13 +150,9 @@ void carryStartupId(QWidget& window) {
                         atoms[utf8String], 8, uint32_t(launchStartupId.size()),
                         launchStartupId.data());
     xcb_flush(connection);
-#else
-    (void)window;
-#endif
 }
 
 void keepOutOfTaskBar(QWidget& window) {
-#if defined(KORVELIN_XCB)
     const auto native = nativeWindow(window);
     if (!native)
         return;
@@ -180,7 +163,4 @@ void keepOutOfTaskBar(QWidget& window) {
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atoms[wmState], XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
     xcb_flush(connection);
-#else
-    (void)window;
-#endif
 }

@@ -6,8 +6,9 @@
 
 class QWidget;
 
-// What the program asks and tells an X11 window manager about a top-level window before it is
-// shown. Elsewhere (Wayland, Qt's offscreen platform) they do nothing.
+// What the program asks and tells the window system about a top-level window before it is shown:
+// an X11 window manager on Linux (on Wayland and Qt's offscreen platform they do nothing), and
+// Windows itself on Windows.
 
 // The frame the window manager will put round the window, in the window's own pixels, as it
 // answers _NET_REQUEST_FRAME_EXTENTS. None where no window manager answers.
