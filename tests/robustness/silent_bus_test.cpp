@@ -195,6 +195,18 @@ struct SilentBus {
     std::function<bool(PrivateBus&, DeafSoundServer&, QString&)> make;
 };
 
+// The machine's own bus, with the screen reader's bus on it where asked, stopped dead by stop.
+std::function<bool(PrivateBus&, DeafSoundServer&, QString&)>
+stoppedBus(bool withScreenReaderBus, void (PrivateBus::*stop)() const) {
+    return [=](PrivateBus& bus, DeafSoundServer&, QString& address) {
+        if (!bus.start(withScreenReaderBus))
+            return false;
+        (bus.*stop)();
+        address = bus.address();
+        return true;
+    };
+}
+
 const SilentBus silentBuses[] = {
     {"DeafSessionBus",
      [](PrivateBus&, DeafSoundServer& deaf, QString& address) {
@@ -204,23 +216,22 @@ const SilentBus silentBuses[] = {
          address = QStringLiteral("unix:path=") + deaf.address().mid(5);
          return true;
      }},
-    {"StoppedSessionBus",
-     [](PrivateBus& bus, DeafSoundServer&, QString& address) {
-         if (!bus.start(false))
-             return false;
-         bus.stopSessionBus();
-         address = bus.address();
-         return true;
-     }},
-    {"StoppedScreenReaderBus",
-     [](PrivateBus& bus, DeafSoundServer&, QString& address) {
-         if (!bus.start(true))
-             return false;
-         bus.stopScreenReaderBus();
-         address = bus.address();
-         return true;
-     }},
+    {"StoppedSessionBus", stoppedBus(false, &PrivateBus::stopSessionBus)},
+    {"StoppedScreenReaderBus", stoppedBus(true, &PrivateBus::stopScreenReaderBus)},
 };
+
+// Ends the game as a player does, with Ctrl+Q, and checks it ended well having said the one
+// line; returns how long it took to end, or -1.
+qint64 expectEndsSayingTheBusIsSilent(GameProcess& game) {
+    const qint64 closing = game.closeWithKeys(3000);
+    EXPECT_GE(closing, 0) << "the program did not end on Ctrl+Q";
+    EXPECT_EQ(game.exitCode(), 0);
+    const QStringList lines = game.errorLines();
+    EXPECT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.value(0).toStdString(), "korvelin: the screen reader's bus does not answer; "
+                                            "the game goes on without a screen reader");
+    return closing;
+}
 
 class SilentBusTest : public testing::TestWithParam<SilentBus> {};
 
@@ -277,13 +288,7 @@ TEST_P(SilentBusTest, TheGameStartsPlaysAndEndsWithOneLine) {
     EXPECT_LT(memoryAfter - memoryAtStart, 2048)
         << "resident memory grew from " << memoryAtStart << " to " << memoryAfter << " kB";
 
-    const qint64 closing = game.closeWithKeys(3000);
-    EXPECT_GE(closing, 0) << "the program did not end on Ctrl+Q";
-    EXPECT_EQ(game.exitCode(), 0);
-    const QStringList lines = game.errorLines();
-    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines[0].toStdString(), "korvelin: the screen reader's bus does not answer; the "
-                                      "game goes on without a screen reader");
+    const qint64 closing = expectEndsSayingTheBusIsSilent(game);
     std::printf("window after %lld ms; memory %ld -> %ld kB; closed in %lld ms\n",
                 game.msToWindow(), memoryAtStart, memoryAfter, closing);
 }
@@ -409,13 +414,7 @@ TEST(StoppedMidGameTest, TheGamePlaysOnAndTheScreenReaderIsServedAgain) {
     EXPECT_TRUE(GameProcess::waitFor([&] { return listener.changes() > changesBefore; }, 3000))
         << "the screen reader was told of no change once its bus came back";
 
-    const qint64 closing = game.closeWithKeys(3000);
-    EXPECT_GE(closing, 0) << "the program did not end on Ctrl+Q";
-    EXPECT_EQ(game.exitCode(), 0);
-    const QStringList lines = game.errorLines();
-    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines[0].toStdString(), "korvelin: the screen reader's bus does not answer; the "
-                                      "game goes on without a screen reader");
+    const qint64 closing = expectEndsSayingTheBusIsSilent(game);
     std::printf("flashes %lld ms apart, %lld while stopped; memory %ld -> %ld kB; closed in %lld "
                 "ms\n",
                 gapBefore, gapWhileStopped, memoryAtStop, memoryAfter, closing);
