@@ -26,13 +26,21 @@ require_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-build_packages=(cmake g++ make pkgconf qt6-base-dev qt6-base-private-dev libwayland-dev libpulse-dev fonts-liberation libfontconfig-dev libxcb1-dev)
+build_packages=(cmake ccache g++ make pkgconf qt6-base-dev qt6-base-private-dev libwayland-dev libpulse-dev fonts-liberation libfontconfig-dev libxcb1-dev)
 
 # configure_and_build PRESET [cmake options...]: configures build/PRESET with the preset of that
 # name in CMakePresets.json, and the options given, and builds what its build preset names.
+# Where ccache is installed every compiler runs through it, with paths taken relative to the
+# checkout, so that a rebuild, another preset's build of the same file or a fresh clone of the
+# same sources compiles only what changed.
 configure_and_build() {
     local preset=$1
     shift
-    (cd "$repo_root" && cmake --preset "$preset" "$@" >/dev/null &&
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    (cd "$repo_root" && export CCACHE_BASEDIR=$repo_root CCACHE_NOHASHDIR=true &&
+        cmake --preset "$preset" "${launcher[@]}" "$@" >/dev/null &&
         cmake --build --preset "$preset" -j "$jobs")
 }
