@@ -10,6 +10,7 @@ import subprocess
 import sys
 import threading
 import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_support import (Pointer, SoundServer, Wine, find_cues, png_pixels,  # noqa: E402
@@ -32,6 +33,28 @@ ARROWS = ["Up", "Right", "Down", "Left"]
 STATUS_BOX = (16, 16, 129, 97)
 RATING_BOX = (16, 336, 401, 33)
 HELP_BOX = (376, 0, 25, 16)
+# What the portable zip holds, in one folder named as the zip is.
+ZIP_FILES = ["buzz.wav", "korvelin.exe", "puff.wav"]
+# The help window's text, every line ended, the last one too.
+HELP_TEXT = "\n".join([
+    "Korvelin help",
+    "",
+    "HOW TO PLAY",
+    "",
+    "The object of the game is to repeat the same sequence of flashes",
+    "that is shown to you by clicking on the colored squares.  Each",
+    "time you complete a sequence, the number of flashes that you have",
+    "to repeat is increased by 1.",
+    "",
+    "Press Restart to start a new game",
+    "",
+    "CONTACT INFORMATION",
+    "",
+    "Any complaints, comments, or suggestions, email",
+    "support@korvelin.example",
+    "For updates, visit the web site",
+    "https://korvelin.example/",
+]) + "\n"
 # Places on the picture that no control or text covers.
 BACKGROUND_POINTS = [(2, 2), (8, 200), (420, 100), (420, 360), (100, 345), (300, 80), (400, 300)]
 # A flash of the sequence lasts a quarter of the flash interval (105 ms at speed 5); the opening
@@ -358,7 +381,28 @@ def check_help(game, x11):
     if not check(window, "F1 opens the help window"):
         return None
     check_placement(x11, window, "help", HELP_CLIENT, own_frame=True, beside=game.window)
+    check_help_text(x11, window)
     return window
+
+
+def clipboard(x11):
+    """The X clipboard's text as pasted, byte for byte, or None while it holds none."""
+    environment = dict(os.environ, DISPLAY=x11.display)
+    try:
+        pasted = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"],
+                                env=environment, capture_output=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        return None
+    return pasted.stdout.decode("utf-8", "replace") if pasted.returncode == 0 else None
+
+
+def check_help_text(x11, window):
+    """The help text as a user takes it out of the window: select all and copy in the text box,
+    then paste. Wine hands the Windows clipboard on to X's, each CR LF written as LF there."""
+    x11.activate_and_type(window, "ctrl+a")
+    x11.activate_and_type(window, "ctrl+c")
+    copied = wait_for(lambda: clipboard(x11), 5, 0.1)
+    check(copied == HELP_TEXT, f"select all and copy in the help window give its text: {copied!r}")
 
 
 def check_resources(program):
@@ -439,15 +483,34 @@ def measure_deadlines(wine, build):
         print(f"deadline chain under Wine, {result.stdout.strip()}", file=sys.stderr)
 
 
+def unzipped(session, build):
+    """The portable zip unpacked into a fresh folder, as a player unpacks it: the folder of the
+    program it holds, or None where the zip does not hold the program and its two sounds."""
+    zips = [name for name in os.listdir(build) if re.match(r"korvelin-.*-windows-x64\.zip$", name)]
+    if not check(len(zips) == 1, f"scripts/windows has made one zip in {build}: {zips}"):
+        return None
+    top = zips[0][:-len(".zip")]
+    with zipfile.ZipFile(os.path.join(build, zips[0])) as archive:
+        names = sorted(name for name in archive.namelist() if not name.endswith("/"))
+        if not check(names == [f"{top}/{name}" for name in ZIP_FILES],
+                     f"the zip holds the program and its two sounds in a folder {top}: {names}"):
+            return None
+        archive.extractall(session.folder("unzipped"))
+    return os.path.join(session.path("unzipped"), top)
+
+
 def test(session):
     need("wine:wine", "wineserver:wine", "Xvfb:xvfb", "openbox:openbox", "wmctrl:wmctrl",
          "xdotool:xdotool", "xprop:x11-utils", "xwininfo:x11-utils", "pulseaudio:pulseaudio",
-         "parec:pulseaudio-utils", "pactl:pulseaudio-utils")
+         "parec:pulseaudio-utils", "pactl:pulseaudio-utils", "xclip:xclip")
     build = os.path.abspath(sys.argv[1])
-    folder = os.path.join(build, "korvelin")
+    if not os.path.exists(os.path.join(build, "korvelin", "korvelin.exe")):
+        raise RuntimeError(f"there is no program in {build}/korvelin: run scripts/windows")
+    # The program as a player has it: the zip unpacked anywhere, and its korvelin.exe started.
+    folder = unzipped(session, build)
+    if not folder:
+        return
     program = os.path.join(folder, "korvelin.exe")
-    if not os.path.exists(program):
-        raise RuntimeError(f"there is no {program}: run scripts/windows")
     check_resources(program)
 
     # Wide enough for the help window beside the main one.
@@ -471,6 +534,8 @@ def test(session):
         game.key("ctrl+q")
         check(game.ended() == 0, "Ctrl+Q in the main window ends the program with status 0")
         check(not error_lines(game), f"a good run writes nothing to stderr: {error_lines(game)}")
+        check(sorted(os.listdir(folder)) == ZIP_FILES,
+              f"the program writes nothing into its folder: {sorted(os.listdir(folder))}")
         if latencies:
             latencies.sort()
             print(f"flash to buzz under Wine: {len(latencies)} flashes, median "
