@@ -33,6 +33,19 @@ ARROWS = ["Up", "Right", "Down", "Left"]
 STATUS_BOX = (16, 16, 129, 97)
 RATING_BOX = (16, 336, 401, 33)
 HELP_BOX = (376, 0, 25, 16)
+# Where each control draws its text, which must fit there, whether the text is dark, and whether
+# it is centred: a button centres it inside its 2 px frame and the 2 px margin Wine's theme gives
+# a button's contents, and cuts it off there; a label begins it at its left edge and cuts it off
+# at its own box. The "Help" label's last row lies under the speed box, white text on white.
+MAIN_TEXTS = [
+    ("the \"Restart\" button", (188, 156, 41, 33), True, True),
+    ("the \"Speed (1 - 20)\" label", (280, 16, 89, 25), False, False),
+    ("the \"Help\" label", HELP_BOX, False, False),
+]
+HELP_TEXTS = [
+    ("the \"Close\" button", (332, 260, 81, 17), True, True),
+    ("the version label", (8, 256, 129, 17), True, False),
+]
 # What the portable zip holds, in one folder named as the zip is.
 ZIP_FILES = ["buzz.wav", "korvelin.exe", "puff.wav"]
 # The help window's text, every line ended, the last one too.
@@ -175,14 +188,42 @@ def check_placement(x11, window, name, size, own_frame=False, beside=None):
 
 def ink(game, box):
     """The bright pixels of a box of white text, as a set of (x, y)."""
+    return text_ink(game.screen, game.origin, box, dark=False)
+
+
+def text_ink(screen, origin, box, dark):
+    """The pixels of a box of text, dark text on a light control or light text on the dark
+    picture, as a set of (x, y) in the box."""
     x0, y0, width, height = box
     points = set()
     for dy in range(height):
         for dx in range(width):
-            p = game.screen.pixel(game.origin[0] + x0 + dx, game.origin[1] + y0 + dy)
-            if (p >> 16) + ((p >> 8) & 0xff) + (p & 0xff) > 3 * 150:
+            p = screen.pixel(origin[0] + x0 + dx, origin[1] + y0 + dy)
+            level = (p >> 16) + ((p >> 8) & 0xff) + (p & 0xff)
+            if (level < 3 * 128) if dark else (level > 3 * 150):
                 points.add((dx, dy))
     return points
+
+
+def check_fits(screen, origin, texts):
+    """Each control's text lies wholly inside the box it is drawn in, clear of its edges: ink on
+    an edge row or column is text cut off there, or about to be. A text that begins at the left
+    edge of its box is judged on the other three. texts: (name, box, whether the text is dark,
+    whether it is centred)."""
+    for name, box, dark, centred in texts:
+        points = text_ink(screen, origin, box, dark)
+        if not check(points, f"{name} is drawn"):
+            continue
+        xs, ys = [x for x, _ in points], [y for _, y in points]
+        free = (min(xs) if centred else 1, box[2] - 1 - max(xs), min(ys), box[3] - 1 - max(ys))
+        check(min(free) >= 1, f"{name} fits inside its control with room to spare: {free} px "
+              "free left, right, above and below")
+
+
+def pointer_away(x11):
+    """The pointer off every window, where it covers no text."""
+    run(["xdotool", "mousemove", "0", "899"], x11.display)
+    time.sleep(0.1)
 
 
 def glyphs(points):
@@ -266,6 +307,8 @@ def check_window(game, x11):
               f"the background picture shows unscaled at ({x}, {y}): {got}, not {want}")
     check(not game.has_text(STATUS_BOX) and not game.has_text(RATING_BOX),
           "the status and rating texts are empty at start")
+    pointer_away(x11)
+    check_fits(game.screen, game.origin, MAIN_TEXTS)
     letters = glyphs(ink(game, HELP_BOX))
     if check(letters, "\"Help\" is drawn"):
         # Its first letters: the stems of an "H" (and of an "l") have no feet or caps in a
@@ -346,6 +389,9 @@ def play_a_game(game, board, pointer, cues, latencies):
     check(game.has_text(STATUS_BOX), "a wrong arrow puts the score in the status text")
     check(game.has_text(RATING_BOX), "a wrong arrow after two levels shows the rating")
     check(board.lit[wrong] is not None, "the wrongly chosen square stays lit")
+    pointer_away(game.x11)
+    check_fits(game.screen, game.origin, [("the score", STATUS_BOX, False, False),
+                                          ("the rating", RATING_BOX, False, False)])
 
     onsets = cue_moments(game.sound, cues)
     for square, lit, _ in level1 + level2 + level3:
@@ -382,6 +428,13 @@ def check_help(game, x11):
         return None
     check_placement(x11, window, "help", HELP_CLIENT, own_frame=True, beside=game.window)
     check_help_text(x11, window)
+    client = x11.client(window)
+    if client:
+        # Inside Wine's own frame: the same border on three sides, the caption on the fourth.
+        border = (client[2] - HELP_CLIENT[0]) // 2
+        origin = (client[0] + border, client[1] + client[3] - HELP_CLIENT[1] - border)
+        pointer_away(x11)
+        check_fits(game.screen, origin, HELP_TEXTS)
     return window
 
 
