@@ -14,7 +14,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_support import (Pointer, SoundServer, Wine, find_cues, png_pixels,  # noqa: E402
-                          wav_samples)
+                          wav_samples, write_png)
 from desktop_session import (X11, Screen, Skip, check, main, need, read, run,  # noqa: E402
                              wait_for)
 
@@ -42,9 +42,10 @@ MAIN_TEXTS = [
     ("the \"Speed (1 - 20)\" label", (280, 16, 89, 25), False, False),
     ("the \"Help\" label", HELP_BOX, False, False),
 ]
+VERSION_BOX = (8, 256, 129, 17)
 HELP_TEXTS = [
     ("the \"Close\" button", (332, 260, 81, 17), True, True),
-    ("the version label", (8, 256, 129, 17), True, False),
+    ("the version label", VERSION_BOX, True, False),
 ]
 # What the portable zip holds, in one folder named as the zip is.
 ZIP_FILES = ["buzz.wav", "korvelin.exe", "puff.wav"]
@@ -435,7 +436,28 @@ def check_help(game, x11):
         origin = (client[0] + border, client[1] + client[3] - HELP_CLIENT[1] - border)
         pointer_away(x11)
         check_fits(game.screen, origin, HELP_TEXTS)
+        version = read_text(game.session, game.screen, origin, VERSION_BOX)
+        check(version == "Version 1.2", f"the help window shows \"Version 1.2\": {version!r}")
     return window
+
+
+def read_text(session, screen, origin, box):
+    """The one line of text in the box as a reader makes it out on the screen: tesseract's
+    reading of the box's pixels, three times enlarged."""
+    x0, y0, width, height = box
+    scale = 3
+    rows = []
+    for y in range(height * scale):
+        row = []
+        for x in range(width * scale):
+            p = screen.pixel(origin[0] + x0 + x // scale, origin[1] + y0 + y // scale)
+            row.append((p >> 16, (p >> 8) & 0xff, p & 0xff))
+        rows.append(row)
+    picture = session.path("text.png")
+    write_png(picture, rows)
+    read = subprocess.run(["tesseract", picture, "-", "--psm", "7"], capture_output=True,
+                          text=True, timeout=60)
+    return read.stdout.strip() if read.returncode == 0 else None
 
 
 def clipboard(x11):
@@ -555,7 +577,8 @@ def unzipped(session, build):
 def test(session):
     need("wine:wine", "wineserver:wine", "Xvfb:xvfb", "openbox:openbox", "wmctrl:wmctrl",
          "xdotool:xdotool", "xprop:x11-utils", "xwininfo:x11-utils", "pulseaudio:pulseaudio",
-         "parec:pulseaudio-utils", "pactl:pulseaudio-utils", "xclip:xclip")
+         "parec:pulseaudio-utils", "pactl:pulseaudio-utils", "xclip:xclip",
+         "tesseract:tesseract-ocr")
     build = os.path.abspath(sys.argv[1])
     if not os.path.exists(os.path.join(build, "korvelin", "korvelin.exe")):
         raise RuntimeError(f"there is no program in {build}/korvelin: run scripts/windows")
