@@ -266,7 +266,8 @@ def write_png(path, rows):
     raw = b"".join(b"\0" + bytes(channel for pixel in row for channel in pixel) for row in rows)
 
     def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+        check = struct.pack(">I", zlib.crc32(kind + body))
+        return struct.pack(">I", len(body)) + kind + body + check
 
     with open(path, "wb") as file:
         file.write(b"\x89PNG\r\n\x1a\n" +

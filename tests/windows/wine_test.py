@@ -222,7 +222,8 @@ def check_fits(screen, origin, texts):
 
 
 def pointer_away(x11):
-    """The pointer off every window, where it covers no text."""
+    """The pointer in the screen's bottom left corner, off every window, where it covers no
+    text."""
     run(["xdotool", "mousemove", "0", "899"], x11.display)
     time.sleep(0.1)
 
@@ -580,8 +581,6 @@ def test(session):
          "parec:pulseaudio-utils", "pactl:pulseaudio-utils", "xclip:xclip",
          "tesseract:tesseract-ocr")
     build = os.path.abspath(sys.argv[1])
-    if not os.path.exists(os.path.join(build, "korvelin", "korvelin.exe")):
-        raise RuntimeError(f"there is no program in {build}/korvelin: run scripts/windows")
     # The program as a player has it: the zip unpacked anywhere, and its korvelin.exe started.
     folder = unzipped(session, build)
     if not folder:
