@@ -2,9 +2,9 @@
 
 #include <QFont>
 
-// The game's face is MS Sans Serif, in its scalable form Microsoft Sans Serif where Windows has
-// it. Where both are missing (everywhere but Windows and Wine) the list ends in Liberation Sans,
-// a scalable face of close metrics that the install scripts provide.
+// The game's face is MS Sans Serif, in its scalable form Microsoft Sans Serif where the system
+// has it, else the first installed of its stand-ins (font_faces_*.cpp): Liberation Sans on
+// Linux, Tahoma under Wine.
 QFont sansSerif(qreal points);
 
 // The window's default font, used wherever a control names none.

@@ -10,10 +10,11 @@ import subprocess
 import sys
 import threading
 import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_support import (Pointer, SoundServer, Wine, find_cues, png_pixels,  # noqa: E402
-                          wav_samples)
+                          wav_samples, write_png)
 from desktop_session import (X11, Screen, Skip, check, main, need, read, run,  # noqa: E402
                              wait_for)
 
@@ -32,6 +33,42 @@ ARROWS = ["Up", "Right", "Down", "Left"]
 STATUS_BOX = (16, 16, 129, 97)
 RATING_BOX = (16, 336, 401, 33)
 HELP_BOX = (376, 0, 25, 16)
+# Where each control draws its text, which must fit there, whether the text is dark, and whether
+# it is centred: a button centres it inside its 2 px frame and the 2 px margin Wine's theme gives
+# a button's contents, and cuts it off there; a label begins it at its left edge and cuts it off
+# at its own box. The "Help" label's last row lies under the speed box, white text on white.
+MAIN_TEXTS = [
+    ("the \"Restart\" button", (188, 156, 41, 33), True, True),
+    ("the \"Speed (1 - 20)\" label", (280, 16, 89, 25), False, False),
+    ("the \"Help\" label", HELP_BOX, False, False),
+]
+VERSION_BOX = (8, 256, 129, 17)
+HELP_TEXTS = [
+    ("the \"Close\" button", (332, 260, 81, 17), True, True),
+    ("the version label", VERSION_BOX, True, False),
+]
+# What the portable zip holds, in one folder named as the zip is.
+ZIP_FILES = ["buzz.wav", "korvelin.exe", "puff.wav"]
+# The help window's text, every line ended, the last one too.
+HELP_TEXT = "\n".join([
+    "Korvelin help",
+    "",
+    "HOW TO PLAY",
+    "",
+    "The object of the game is to repeat the same sequence of flashes",
+    "that is shown to you by clicking on the colored squares.  Each",
+    "time you complete a sequence, the number of flashes that you have",
+    "to repeat is increased by 1.",
+    "",
+    "Press Restart to start a new game",
+    "",
+    "CONTACT INFORMATION",
+    "",
+    "Any complaints, comments, or suggestions, email",
+    "support@korvelin.example",
+    "For updates, visit the web site",
+    "https://korvelin.example/",
+]) + "\n"
 # Places on the picture that no control or text covers.
 BACKGROUND_POINTS = [(2, 2), (8, 200), (420, 100), (420, 360), (100, 345), (300, 80), (400, 300)]
 # A flash of the sequence lasts a quarter of the flash interval (105 ms at speed 5); the opening
@@ -152,14 +189,43 @@ def check_placement(x11, window, name, size, own_frame=False, beside=None):
 
 def ink(game, box):
     """The bright pixels of a box of white text, as a set of (x, y)."""
+    return text_ink(game.screen, game.origin, box, dark=False)
+
+
+def text_ink(screen, origin, box, dark):
+    """The pixels of a box of text, dark text on a light control or light text on the dark
+    picture, as a set of (x, y) in the box."""
     x0, y0, width, height = box
     points = set()
     for dy in range(height):
         for dx in range(width):
-            p = game.screen.pixel(game.origin[0] + x0 + dx, game.origin[1] + y0 + dy)
-            if (p >> 16) + ((p >> 8) & 0xff) + (p & 0xff) > 3 * 150:
+            p = screen.pixel(origin[0] + x0 + dx, origin[1] + y0 + dy)
+            level = (p >> 16) + ((p >> 8) & 0xff) + (p & 0xff)
+            if (level < 3 * 128) if dark else (level > 3 * 150):
                 points.add((dx, dy))
     return points
+
+
+def check_fits(screen, origin, texts):
+    """Each control's text lies wholly inside the box it is drawn in, clear of its edges: ink on
+    an edge row or column is text cut off there, or about to be. A text that begins at the left
+    edge of its box is judged on the other three. texts: (name, box, whether the text is dark,
+    whether it is centred)."""
+    for name, box, dark, centred in texts:
+        points = text_ink(screen, origin, box, dark)
+        if not check(points, f"{name} is drawn"):
+            continue
+        xs, ys = [x for x, _ in points], [y for _, y in points]
+        free = (min(xs) if centred else 1, box[2] - 1 - max(xs), min(ys), box[3] - 1 - max(ys))
+        check(min(free) >= 1, f"{name} fits inside its control with room to spare: {free} px "
+              "free left, right, above and below")
+
+
+def pointer_away(x11):
+    """The pointer in the screen's bottom left corner, off every window, where it covers no
+    text."""
+    run(["xdotool", "mousemove", "0", "899"], x11.display)
+    time.sleep(0.1)
 
 
 def glyphs(points):
@@ -243,6 +309,8 @@ def check_window(game, x11):
               f"the background picture shows unscaled at ({x}, {y}): {got}, not {want}")
     check(not game.has_text(STATUS_BOX) and not game.has_text(RATING_BOX),
           "the status and rating texts are empty at start")
+    pointer_away(x11)
+    check_fits(game.screen, game.origin, MAIN_TEXTS)
     letters = glyphs(ink(game, HELP_BOX))
     if check(letters, "\"Help\" is drawn"):
         # Its first letters: the stems of an "H" (and of an "l") have no feet or caps in a
@@ -323,6 +391,9 @@ def play_a_game(game, board, pointer, cues, latencies):
     check(game.has_text(STATUS_BOX), "a wrong arrow puts the score in the status text")
     check(game.has_text(RATING_BOX), "a wrong arrow after two levels shows the rating")
     check(board.lit[wrong] is not None, "the wrongly chosen square stays lit")
+    pointer_away(game.x11)
+    check_fits(game.screen, game.origin, [("the score", STATUS_BOX, False, False),
+                                          ("the rating", RATING_BOX, False, False)])
 
     onsets = cue_moments(game.sound, cues)
     for square, lit, _ in level1 + level2 + level3:
@@ -358,7 +429,56 @@ def check_help(game, x11):
     if not check(window, "F1 opens the help window"):
         return None
     check_placement(x11, window, "help", HELP_CLIENT, own_frame=True, beside=game.window)
+    check_help_text(x11, window)
+    client = x11.client(window)
+    if client:
+        # Inside Wine's own frame: the same border on three sides, the caption on the fourth.
+        border = (client[2] - HELP_CLIENT[0]) // 2
+        origin = (client[0] + border, client[1] + client[3] - HELP_CLIENT[1] - border)
+        pointer_away(x11)
+        check_fits(game.screen, origin, HELP_TEXTS)
+        version = read_text(game.session, game.screen, origin, VERSION_BOX)
+        check(version == "Version 1.2", f"the help window shows \"Version 1.2\": {version!r}")
     return window
+
+
+def read_text(session, screen, origin, box):
+    """The one line of text in the box as a reader makes it out on the screen: tesseract's
+    reading of the box's pixels, three times enlarged."""
+    x0, y0, width, height = box
+    scale = 3
+    rows = []
+    for y in range(height * scale):
+        row = []
+        for x in range(width * scale):
+            p = screen.pixel(origin[0] + x0 + x // scale, origin[1] + y0 + y // scale)
+            row.append((p >> 16, (p >> 8) & 0xff, p & 0xff))
+        rows.append(row)
+    picture = session.path("text.png")
+    write_png(picture, rows)
+    read = subprocess.run(["tesseract", picture, "-", "--psm", "7"], capture_output=True,
+                          text=True, timeout=60)
+    return read.stdout.strip() if read.returncode == 0 else None
+
+
+def clipboard(x11):
+    """The X clipboard's text as pasted, byte for byte, or None while it holds none."""
+    environment = dict(os.environ, DISPLAY=x11.display)
+    try:
+        pasted = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"],
+                                env=environment, capture_output=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        return None
+    return pasted.stdout.decode("utf-8", "replace") if pasted.returncode == 0 else None
+
+
+def check_help_text(x11, window):
+    """The help text as a user takes it out of the window: select all and copy in the text box,
+    then paste. Wine hands the Windows clipboard on to X's, each CR LF written as LF there."""
+    x11.activate_and_type(window, "ctrl+a")
+    x11.activate_and_type(window, "ctrl+c")
+    copied = wait_for(lambda: clipboard(x11), 5, 0.1)
+    check(copied == HELP_TEXT, f"select all and copy in the help window give its text: {copied!r}")
 
 
 def check_resources(program):
@@ -439,15 +559,33 @@ def measure_deadlines(wine, build):
         print(f"deadline chain under Wine, {result.stdout.strip()}", file=sys.stderr)
 
 
+def unzipped(session, build):
+    """The portable zip unpacked into a fresh folder, as a player unpacks it: the folder of the
+    program it holds, or None where the zip does not hold the program and its two sounds."""
+    zips = [name for name in os.listdir(build) if re.match(r"korvelin-.*-windows-x64\.zip$", name)]
+    if not check(len(zips) == 1, f"scripts/windows has made one zip in {build}: {zips}"):
+        return None
+    top = zips[0][:-len(".zip")]
+    with zipfile.ZipFile(os.path.join(build, zips[0])) as archive:
+        names = sorted(name for name in archive.namelist() if not name.endswith("/"))
+        if not check(names == [f"{top}/{name}" for name in ZIP_FILES],
+                     f"the zip holds the program and its two sounds in a folder {top}: {names}"):
+            return None
+        archive.extractall(session.folder("unzipped"))
+    return os.path.join(session.path("unzipped"), top)
+
+
 def test(session):
     need("wine:wine", "wineserver:wine", "Xvfb:xvfb", "openbox:openbox", "wmctrl:wmctrl",
          "xdotool:xdotool", "xprop:x11-utils", "xwininfo:x11-utils", "pulseaudio:pulseaudio",
-         "parec:pulseaudio-utils", "pactl:pulseaudio-utils")
+         "parec:pulseaudio-utils", "pactl:pulseaudio-utils", "xclip:xclip",
+         "tesseract:tesseract-ocr")
     build = os.path.abspath(sys.argv[1])
-    folder = os.path.join(build, "korvelin")
+    # The program as a player has it: the zip unpacked anywhere, and its korvelin.exe started.
+    folder = unzipped(session, build)
+    if not folder:
+        return
     program = os.path.join(folder, "korvelin.exe")
-    if not os.path.exists(program):
-        raise RuntimeError(f"there is no {program}: run scripts/windows")
     check_resources(program)
 
     # Wide enough for the help window beside the main one.
@@ -471,6 +609,8 @@ def test(session):
         game.key("ctrl+q")
         check(game.ended() == 0, "Ctrl+Q in the main window ends the program with status 0")
         check(not error_lines(game), f"a good run writes nothing to stderr: {error_lines(game)}")
+        check(sorted(os.listdir(folder)) == ZIP_FILES,
+              f"the program writes nothing into its folder: {sorted(os.listdir(folder))}")
         if latencies:
             latencies.sort()
             print(f"flash to buzz under Wine: {len(latencies)} flashes, median "
