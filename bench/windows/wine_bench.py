@@ -436,11 +436,11 @@ def test(session):
         wake = {kind: summary(values) for kind, values in late.items()}
         for key in ("median", "p99", "worst"):
             row(key, *[ms(wake[kind][key]) for kind in late], width=16)
-        row("each chain's median", *[" ".join(f"{m:.2f}" for m in medians[kind])
-                                     for kind in late], width=32)
-        row("chains' medians below the other's",
-            f"{sum(a < b for a, b in zip(medians['wake'], medians['qtimer']))} of {CHAINS}",
-            width=16)
+        for kind, name in (("wake", "waitable timer"), ("qtimer", "precise QTimer")):
+            say(f"    each chain's median, {name}: " +
+                " ".join(f"{median:.3f}" for median in medians[kind]))
+        say(f"    chains whose waitable timer's median is below the QTimer's next to it: "
+            f"{sum(a < b for a, b in zip(medians['wake'], medians['qtimer']))} of {CHAINS}")
 
     say("4. Sizes")
     sizes = {}
@@ -449,9 +449,9 @@ def test(session):
                           ("installer", "korvelin-*-windows-x64.exe")):
         matches = sorted(glob.glob(os.path.join(build, pattern)))
         sizes[name] = os.path.getsize(matches[0]) if matches else None
-        row(f"{name}" + (f" ({os.path.basename(matches[0])})" if matches else ""),
-            f"{sizes[name]:,} bytes" if sizes[name] else "not built",
-            f"{sizes[name] / 1048576:.1f} MiB" if sizes[name] else "", width=18)
+        shown = os.path.basename(matches[0]) if matches else name
+        say(f"    {shown:<40}" + (f"{sizes[name]:>14,} bytes {sizes[name] / 1048576:>8.1f} MiB"
+                                   if sizes[name] else "not built"))
 
     say()
     say("Targets")
