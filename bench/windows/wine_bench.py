@@ -133,11 +133,13 @@ class Bench:
         self.gaps = []
         self.sound.record(latency_ms=2)
 
-    def window(self, title, child, stderr):
+    def window(self, title, stderr):
+        """The shown window of that title and its own area's corner on the screen, once its top
+        square is drawn in its dim red."""
         window = self.x11.window(title, 60)
-        if not window:
+        client = window and wait_for(lambda: self.x11.client(window), 10)
+        if not client:
             raise Unmeasured(f"the window \"{title}\" did not appear under Wine: {read(stderr)}")
-        client = wait_for(lambda: self.x11.client(window), 10)
         origin = client[:2]
         (x, y), _ = SQUARES[0]
         if not wait_for(lambda: self.screen.pixel(origin[0] + x + 5, origin[1] + y + 5) == 0x800000,
@@ -183,7 +185,7 @@ class Bench:
         stderr = self.session.path("game.stderr")
         child = self.wine.start(self.program, stderr)
         try:
-            window, origin = self.window("Korvelin", child, stderr)
+            window, origin = self.window("Korvelin", stderr)
             run(["xdotool", "windowactivate", "--sync", window], self.display)
             watch = SquareWatch(self.screen, origin)
             try:
@@ -217,7 +219,7 @@ class Bench:
                                  stderr=error, start_new_session=True)
         self.session.children.append(child)
         try:
-            _, origin = self.window("Korvelin bare timers", child, stderr)
+            _, origin = self.window("Korvelin bare timers", stderr)
             watch = SquareWatch(self.screen, origin)
             try:
                 child.wait(30 + sum(level + 2 for level in range(LEVELS[speed])) *
@@ -265,6 +267,7 @@ class Bench:
             elif word == "play":
                 calls.append(int(value))
             elif word == "clock":
+                # Read here as soon as the probe wrote it: the two differ by the pipe's delay.
                 counted = int(value) / frequency
                 if not 0 <= raw - counted < 0.05:
                     raise Unmeasured(f"Wine's performance counter is not CLOCK_MONOTONIC_RAW "
