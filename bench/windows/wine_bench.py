@@ -425,6 +425,8 @@ def test(session):
         found, missing = delays(onsets, calls, 0.9 * PROBE_GAP_MS / 1000)
         buzz["probe"] = (summary(found), f"{len(found)} of {len(found) + missing}") if found \
             else None
+    if (game and not buzz["game"]) or (calls and not buzz["probe"]):
+        unmeasured.append("flash to buzz: the recording holds no buzz at the moments played")
     for key in ("median", "p99", "worst"):
         row(key, *[ms(buzz[who][0][key], 2) if buzz[who] else "-" for who in buzz], width=16)
     row("heard", *[buzz[who][1] if buzz[who] else "-" for who in buzz], width=16)
