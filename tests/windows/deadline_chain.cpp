@@ -3,7 +3,8 @@
 // that comes late shows as late and is not made up for. "wake" runs the chain on the deadline
 // wake, "qtimer" on a precise single-shot QTimer started for the whole milliseconds left, as
 // the deadline wake's fallback does. Prints the lateness in microseconds: mean, median, 90th
-// and 99th percentile, and the worst.
+// and 99th percentile, and the worst; with "each" after the kind, first every deadline's
+// lateness, one a line, for the bench to pool several chains.
 #include "deadline_wake.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,7 @@ constexpr int count = 120;
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const bool qtimer = argc > 1 && std::strcmp(argv[1], "qtimer") == 0;
+    const bool each = argc > 2 && std::strcmp(argv[2], "each") == 0;
     std::vector<double> late;
     Clock::time_point moment = Clock::now() + step;
 
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
     arm();
     QCoreApplication::exec();
 
+    if (each)
+        for (const double lateness : late)
+            std::printf("late %.0f\n", lateness);
     std::sort(late.begin(), late.end());
     const auto at = [&](double share) { return late[std::size_t(share * (late.size() - 1))]; };
     std::printf("%s: mean %.0f us, median %.0f, p90 %.0f, p99 %.0f, worst %.0f (%d deadlines, "

@@ -94,10 +94,11 @@ class SoundServer:
                                 env=self.environment, capture_output=True)
         return result.returncode == 0
 
-    def record(self):
+    def record(self, latency_ms=20):
+        """The bench asks for short pieces, whose stamps come closer to the sound's moment."""
         self.recorder = subprocess.Popen(
             ["parec", "--server", self.server, "--device=korvelin.monitor", "--raw",
-             "--format=s16le", "--channels=1", f"--rate={RATE}", "--latency-msec=20"],
+             "--format=s16le", "--channels=1", f"--rate={RATE}", f"--latency-msec={latency_ms}"],
             env=self.environment, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             start_new_session=True)
         self.session.children.append(self.recorder)
@@ -115,11 +116,13 @@ class SoundServer:
     def samples(self):
         """The recording so far, and for each sample the moment it had reached the recorder
         (an upper bound: the recorder's own latency is in it)."""
-        data = b""
+        pieces = list(self.pieces)
+        data = b"".join(piece for _, piece in pieces)
         stamps = []
-        for moment, piece in list(self.pieces):
-            data += piece
-            stamps.append((len(data) // 2, moment))
+        size = 0
+        for moment, piece in pieces:
+            size += len(piece)
+            stamps.append((size // 2, moment))
         count = len(data) // 2
         return struct.unpack(f"<{count}h", data[:count * 2]), stamps
 
