@@ -9,14 +9,10 @@ long the window was seen out of its place after it appeared, and after each requ
     kwin_test.py BUILD_DIR
 """
 
-import errno
-import os
-import re
-import shutil
 import sys
 import time
 
-from desktop_session import X11, Screen, Skip, check, main, need, read, run, wait_for
+from desktop_session import Screen, Skip, check, main, need, read, run, wait_for
 from weston_test import DIM_RED, SQUARE, Game
 
 SOCKET = "korvelin-kwin"
@@ -24,37 +20,6 @@ MAIN_SIZE = (425, 371)
 # The red square's corner in the game's window.
 RED_IN_WINDOW = (152, 16)
 OUTPUT = (1600, 1024)
-
-
-def kwin_program(session):
-    """kwin_wayland carries the file capability CAP_SYS_RESOURCE, only to raise its own limits.
-    Where a container's bounding set leaves that capability out, executing it fails with EPERM;
-    a copy without the capability runs instead."""
-    kwin = shutil.which("kwin_wayland")
-    try:
-        session.spawn([kwin, "--version"], session.environment()).wait(10)
-        return kwin
-    except PermissionError as error:
-        if error.errno != errno.EPERM:
-            raise
-    copy = session.path("kwin_wayland")
-    shutil.copy(kwin, copy)
-    return copy
-
-
-def start_kwin(session, outer, runtime):
-    """KWin on the outer display with its Xwayland; the Xwayland's display name. KWin starts a
-    program of ours once it is up, with the display in its environment, to say which it is."""
-    named = session.path("xwayland-display")
-    log = session.path("kwin.log")
-    session.spawn(["dbus-run-session", "--", kwin_program(session), f"--x11-display={outer}",
-                   "--xwayland", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}",
-                   f"--socket={SOCKET}", f"sh -c 'echo $DISPLAY > {named}; exec sleep 600'"],
-                  session.environment(DISPLAY=outer, XDG_RUNTIME_DIR=runtime,
-                                      XDG_CONFIG_HOME=session.folder("config")), log=log)
-    if not wait_for(lambda: os.path.exists(named) and read(named).strip(), 20):
-        raise Skip(f"KWin did not start with its Xwayland: {read(log)[-400:]}")
-    return read(named).strip()
 
 
 def centre_offset(frame, area):
@@ -65,7 +30,7 @@ def centre_offset(frame, area):
 
 def test_xwayland(session, program, x11, outer, runtime):
     game = session.spawn([program], session.environment(
-        DISPLAY=x11.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime),
+        **x11.environment(), QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime),
         log=session.path("game-x11.log"))
     window = x11.window("Korvelin", 15)
     if not check(window, "the game's window never appeared through KWin's Xwayland"):
@@ -123,13 +88,8 @@ def test_wayland(session, program, outer, runtime):
     screen = Screen(session)
     game = Game(session, program, runtime, SOCKET)
 
-    def settled():
-        # KWin places the window once more as its decoration comes: its place is where it stays.
-        first = screen.find_block(DIM_RED, *SQUARE)
-        time.sleep(0.3)
-        return first if first and screen.find_block(DIM_RED, *SQUARE) == first else None
-
-    red = wait_for(settled, 10)
+    # KWin places the window once more as its decoration comes: its place is where it stays.
+    red = wait_for(lambda: screen.settled_block(DIM_RED, *SQUARE), 10)
     if not red:
         if game.process.poll() is not None:
             raise Skip(f"the game cannot run on KWin's Wayland here: {read(game.log)[-400:]}")
@@ -170,7 +130,7 @@ def test(session):
     program, _ = session.install(sys.argv[1])
     outer = session.xvfb("1700x1100", frame_buffer=True)
     runtime = session.folder("wayland")
-    x11 = X11(start_kwin(session, outer, runtime))
+    x11 = session.compositor("kwin", outer, SOCKET, xwayland=True, size=OUTPUT)
     test_xwayland(session, program, x11, outer, runtime)
     test_wayland(session, program, outer, runtime)
 

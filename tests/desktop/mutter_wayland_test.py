@@ -1,12 +1,16 @@
-"""The installed game natively on Wayland in mutter (nested on a private Xvfb, so that xdotool
-can press and click as a player would), read off the screen and off the program's own Wayland
-requests: a maximize from Qt's title bar and from mutter's Super+Up is undone, the board staying
-in its place and the program running at its size.
+"""The installed game in mutter 43 as a Wayland compositor (nested on a private Xvfb, so that
+xdotool can press and click as a player would), read off the screen, with xwininfo and xprop,
+off the program's own Wayland requests and off mutter's debug log. Through mutter's Xwayland the
+main window appears centred with its frame, and stays at its size and in its place, out of the
+maximized and full-screen states, after each asked by wmctrl and by mutter's keys, and after ten
+full-screen round trips by each. Natively on Wayland a maximize from Qt's title bar and from
+mutter's Super+Up is undone, and a full screen from mutter's key is never agreed to, the board
+staying in its place and the program running at its size. It prints how long the window was
+seen at a wrong geometry after each request.
 
     mutter_wayland_test.py BUILD_DIR
 """
 
-import os
 import sys
 import time
 
@@ -14,60 +18,136 @@ from desktop_session import Screen, Skip, check, main, need, read, run, wait_for
 from weston_test import DIM_RED, MAXIMIZE_FROM_RED, SQUARE, Game
 
 SOCKET = "korvelin-mutter"
+MAIN_SIZE = (425, 371)
+# The red square's corner in the game's window.
+RED_IN_WINDOW = (152, 16)
+# mutter binds no key to full screen by default: this one is given it.
+FULL_SCREEN_KEY = ("<Super>f", "super+f")
+# Where the pointer waits: in mutter's 800 x 600 window, where its keys go, and off the board.
+ASIDE = ("790", "590")
+# The sizes the program may be drawn at natively: its own, and with Qt's title bar and borders.
+OWN_SIZES = ((0, 0), MAIN_SIZE, (431, 404))
 
 
-def test(session):
-    need("Xvfb:xvfb", "mutter:mutter", "xdotool:xdotool", "dbus-run-session:dbus",
-         "cmake:cmake")
-    program, _ = session.install(sys.argv[1])
-    outer = session.xvfb("1024x768", frame_buffer=True)
-    runtime = session.folder("wayland")
-    log = session.path("mutter.log")
-    session.spawn(["dbus-run-session", "--", "mutter", "--nested", "--wayland", "--no-x11",
-                   f"--wayland-display={SOCKET}"],
-                  session.environment(DISPLAY=outer, XDG_RUNTIME_DIR=runtime,
-                                      XDG_CONFIG_HOME=session.folder("config")), log=log)
-    if not wait_for(lambda: os.path.exists(os.path.join(runtime, SOCKET)), 15):
-        raise Skip(f"mutter did not start nested: {read(log)[-400:]}")
+def handled(log, start, binding):
+    """Whether mutter has run its handler for the key binding since that place in its log."""
+    return wait_for(lambda: f"Running handler for {binding}" in read(log)[start:], 2)
+
+
+def test_xwayland(session, program, x11, outer, runtime, log):
+    game = session.spawn([program], session.environment(
+        **x11.environment(), QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime),
+        log=session.path("game-x11.log"))
+    window = x11.window("Korvelin", 15)
+    if not check(window, "the game's window never appeared through mutter's Xwayland"):
+        return
+    time.sleep(0.5)
+    home, frame, area = x11.client(window), x11.frame(window), x11.work_area()
+    check(home and home[2:] == MAIN_SIZE, f"the window is {home}, not of size {MAIN_SIZE}")
+    if check(frame and area, "mutter's Xwayland gave no frame extents or work area"):
+        offset = [((2 * frame[i] + frame[i + 2]) - (2 * area[i] + area[i + 2])) / 2
+                  for i in (0, 1)]
+        check(max(map(abs, offset)) <= 1,
+              f"the window, frame included, is {frame}: its centre is {offset} px off the free "
+              f"area's {area}")
+    # mutter follows the X pointer once it has come into its window from outside; a click on a
+    # square before Restart changes nothing, but gives the window the keys.
+    square = (home[0] + RED_IN_WINDOW[0] + 50, home[1] + RED_IN_WINDOW[1] + 50)
+    run(["xdotool", "mousemove", "--sync", "900", "700", "sleep", "0.1", "mousemove", "--sync",
+         *map(str, square), "click", "1", "mousemove", *ASIDE], outer)
+    time.sleep(0.3)
+
+    def held(what, wrong=None):
+        wrong = (wrong or 0) + x11.wrong_for(window, home, 0.7)
+        print(f"mutter's Xwayland: after {what} a wrong geometry was seen for {wrong} ms",
+              file=sys.stderr)
+        client, states = x11.client(window), x11.states(window)
+        check(client == home, f"after {what} the window is at {client}, not at {home}")
+        check("MAXIMIZED" not in states and "FULLSCREEN" not in states,
+              f"after {what} the window is left in the states {states}")
+        check(game.poll() is None, f"{what} ended the program with status {game.poll()}")
+
+    for request in ("add,maximized_vert,maximized_horz", "add,fullscreen"):
+        check(x11.wmctrl("-i", "-r", window, "-b", request), f"wmctrl could not ask for {request}")
+        held(f"wmctrl -b {request}")
+    for keys, binding in (("super+Up", "maximize"), ("alt+F10", "toggle-maximized"),
+                          (FULL_SCREEN_KEY[1], "toggle-fullscreen")):
+        start = len(read(log))
+        run(["xdotool", "key", keys], outer)
+        check(handled(log, start, binding), f"mutter did not take {keys} as {binding}")
+        held(f"mutter's {keys}")
+
+    for what, ask in ((f"mutter's {FULL_SCREEN_KEY[1]}",
+                       lambda: run(["xdotool", "key", FULL_SCREEN_KEY[1]], outer)),
+                      ("wmctrl -b toggle,fullscreen",
+                       lambda: x11.wmctrl("-i", "-r", window, "-b", "toggle,fullscreen"))):
+        wrong = 0
+        for _ in range(20):
+            ask()
+            wrong += x11.wrong_for(window, home, 0.15)
+        held(f"ten full-screen round trips by {what}", wrong)
+    game.terminate()
+    game.wait(5)
+
+
+def test_wayland(session, program, outer, runtime, log):
     screen = Screen(session)
     game = Game(session, program, runtime, SOCKET)
-
-    def settled():
-        first = screen.find_block(DIM_RED, *SQUARE)
-        time.sleep(0.3)
-        return first if first and screen.find_block(DIM_RED, *SQUARE) == first else None
-
-    red = wait_for(settled, 15)
+    red = wait_for(lambda: screen.settled_block(DIM_RED, *SQUARE), 15)
     if not red:
         if game.process.poll() is not None:
             raise Skip(f"the game cannot run on mutter's Wayland here: {read(game.log)[-400:]}")
         check(False, "the game's squares never appeared on mutter's screen")
         return
 
-    def undone(what, xdotool, asked):
-        before = game.requests("unset_maximized")
+    def undone(what, xdotool, asked=None, binding=None, undo="unset_maximized"):
+        """xdotool does what, which reaches the window as the request asked or mutter as the
+        key binding: any other size mutter offers must be taken back with undo, and none
+        agreed to, the board staying in its place."""
+        before = game.requests(undo)
         sizes = len(game.configured_sizes())
+        start = len(read(log))
         run(["xdotool", *xdotool], outer)
         time.sleep(0.7)
         if asked:
             check(game.requests(asked) > 0, f"{what} did not reach the window as {asked}")
-        offered = [size for size in game.configured_sizes()[sizes:] if size not in ((0, 0), (425, 371), (431, 404))]
-        check(not offered or game.requests("unset_maximized") > before,
-              f"after {what} the program was offered {offered} and sent no unset_maximized")
+        if binding:
+            check(handled(log, start, binding), f"mutter did not take {what} as {binding}")
+        offered = [size for size in game.configured_sizes()[sizes:] if size not in OWN_SIZES]
+        check(not offered or game.requests(undo) > before,
+              f"after {what} the program was offered {offered} and sent no {undo}")
         print(f"mutter: {what} offered the window {offered or 'no other size'}", file=sys.stderr)
         where = screen.find_block(DIM_RED, *SQUARE)
         check(where == red, f"after {what} the board is at {where}, not in its place {red}")
         check(game.process.poll() is None,
               f"{what} ended the program with status {game.process.poll()}")
-        agreed = [size for size in game.acknowledged_sizes() if size not in ((0, 0), (425, 371), (431, 404))]
+        agreed = [size for size in game.acknowledged_sizes() if size not in OWN_SIZES]
         check(not agreed, f"after {what} the program agreed to be drawn at {agreed}")
 
     button = (red[0] + MAXIMIZE_FROM_RED[0], red[1] + MAXIMIZE_FROM_RED[1])
     undone("a click on the title bar's maximize button",
            ["mousemove", "--sync", "1000", "750", "sleep", "0.1", "mousemove", "--sync",
-            *map(str, button), "sleep", "0.1", "click", "1", "mousemove", "1000", "750"],
-           "set_maximized")
-    undone("mutter's Super+Up", ["key", "super+Up"], None)
+            *map(str, button), "sleep", "0.1", "click", "1", "mousemove", *ASIDE],
+           asked="set_maximized")
+    undone("mutter's Super+Up", ["key", "super+Up"], binding="maximize")
+    undone(f"mutter's {FULL_SCREEN_KEY[1]}", ["key", FULL_SCREEN_KEY[1]],
+           binding="toggle-fullscreen", undo="unset_fullscreen")
+    game.process.terminate()
+    game.ended()
+
+
+def test(session):
+    need("Xvfb:xvfb", "mutter:mutter", "Xwayland:xwayland", "xdotool:xdotool",
+         "wmctrl:wmctrl", "xwininfo:x11-utils", "xprop:x11-utils", "dbus-run-session:dbus",
+         "cmake:cmake")
+    program, _ = session.install(sys.argv[1])
+    outer = session.xvfb("1024x768", frame_buffer=True)
+    x11 = session.compositor("mutter", outer, SOCKET, xwayland=True,
+                             keys={"toggle-fullscreen": FULL_SCREEN_KEY[0]},
+                             MUTTER_DEBUG="keybindings,focus,startup")
+    runtime, log = session.folder("wayland"), session.path("mutter.log")
+    test_xwayland(session, program, x11, outer, runtime, log)
+    test_wayland(session, program, outer, runtime, log)
 
 
 if __name__ == "__main__":
