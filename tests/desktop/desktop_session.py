@@ -161,12 +161,12 @@ class Session:
         if not wait_for(lambda: run(["wmctrl", "-m"], display) is not None, 15):
             raise Skip(f"{name} did not start: {read(log)[-400:]}")
 
-    def compositor(self, name, outer, socket, xwayland=False, size=(1024, 768), keys=None,
+    def compositor(self, name, outer, socket, xwayland=False, size=(1024, 768), gsettings=None,
                    **settings):
         """KWin ("kwin", 5.27's kwin_wayland) or mutter as a Wayland compositor nested on the
         outer X display (KWin's of that size, mutter's 800 x 600), on the socket in the runtime folder ("wayland"), with a
-        session bus of its own; settings go into its environment, keys (mutter's key bindings,
-        {name: accelerator}) into its settings. Its log is "NAME.log". With xwayland, it runs an
+        session bus of its own; settings go into its environment, gsettings (mutter's,
+        {path: {key: value}}, each value as GVariant text) into its settings. Its log is "NAME.log". With xwayland, it runs an
         Xwayland too, returned as X11. Each starts a program of ours once it is up, with its
         displays in the environment, which says that it is up and which display is its
         Xwayland's."""
@@ -181,14 +181,15 @@ class Session:
             arguments = ["mutter", "--nested", "--wayland", f"--wayland-display={socket}",
                          *([] if xwayland else ["--no-x11"]), "--", "sh", "-c", say]
         configuration = self.folder("config")
-        if keys:
+        if gsettings:
             # GLib's own settings file, read in place of dconf's.
             settings["GSETTINGS_BACKEND"] = "keyfile"
             folder = os.path.join(configuration, "glib-2.0", "settings")
             os.makedirs(folder, exist_ok=True)
             with open(os.path.join(folder, "keyfile"), "w") as file:
-                file.write("[org/gnome/desktop/wm/keybindings]\n" + "".join(
-                    f"{key}=['{accelerator}']\n" for key, accelerator in keys.items()))
+                file.write("".join(f"[{path}]\n" + "".join(f"{key}={value}\n"
+                                                           for key, value in keys.items())
+                                   for path, keys in gsettings.items()))
         log = self.path(f"{name}.log")
         self.spawn(["dbus-run-session", "--", *arguments],
                    self.environment(DISPLAY=outer, XDG_RUNTIME_DIR=runtime,

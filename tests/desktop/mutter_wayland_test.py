@@ -11,11 +11,17 @@ seen at a wrong geometry after each request.
     mutter_wayland_test.py BUILD_DIR
 """
 
+import os
+import re
 import sys
 import time
 
 from desktop_session import Screen, Skip, check, main, need, read, run, wait_for
+from openbox_test import StartupMessages, server_time, xdisplay
 from weston_test import DIM_RED, MAXIMIZE_FROM_RED, SQUARE, Game
+
+if xdisplay:
+    from Xlib import X, Xatom
 
 SOCKET = "korvelin-mutter"
 MAIN_SIZE = (425, 371)
@@ -136,18 +142,96 @@ def test_wayland(session, program, outer, runtime, log):
     game.ended()
 
 
+class Terminal:
+    """An X11 window that mutter takes for a terminal (of the class XTerm), given the focus by a
+    click and its user time, as a terminal has them when the player types in it."""
+
+    def __init__(self, x11, outer):
+        self.display = xdisplay.Display(x11.display)
+        screen = self.display.screen()
+        self.window = screen.root.create_window(
+            560, 40, 200, 120, 0, screen.root_depth, background_pixel=screen.white_pixel,
+            event_mask=X.PropertyChangeMask)
+        self.window.set_wm_class("xterm", "XTerm")
+        self.window.set_wm_name("terminal")
+        self.window.map()
+        self.display.flush()
+        found = x11.window("terminal")
+        client = found and x11.client(found)
+        if not client:
+            raise Skip("an X11 window never appeared through mutter's Xwayland")
+        run(["xdotool", "mousemove", "--sync", str(client[0] + 100), str(client[1] + 60),
+             "click", "1", "mousemove", *ASIDE], outer)
+        self.window.change_property(self.display.intern_atom("_NET_WM_USER_TIME"),
+                                    Xatom.CARDINAL, 32, [server_time(self.display, self.window)])
+        self.display.flush()
+
+    def focused(self):
+        return self.display.get_input_focus().focus == self.window
+
+
+def test_activation(session, program, x11, outer, runtime, log):
+    """Started as a launcher starts it on Wayland, with XDG_ACTIVATION_TOKEN set to a token
+    mutter issued, the window is activated: given the focus, though a terminal has it, and the
+    launch ended. With a token mutter never issued, the terminal keeps it."""
+    if not xdisplay:
+        raise Skip("this test needs the Debian package python3-xlib")
+    os.environ["XAUTHORITY"] = x11.authority or ""
+    terminal = Terminal(x11, outer)
+    if not check(wait_for(terminal.focused, 5), "the terminal was not given the focus"):
+        return
+    launcher = StartupMessages(x11.display)
+    for token, issued in (("korvelin-launch-0_TIME0", False),
+                          (f"korvelin-launch-1_TIME{launcher.now()}", True)):
+        if issued:
+            launcher.send(f"new: ID={token} NAME=Korvelin SCREEN=0")
+            check(wait_for(lambda: f"Received startup initiated for {token}" in read(log), 5),
+                  f"mutter did not issue the token {token}")
+        start = len(read(log))
+        game = Game(session, program, runtime, SOCKET, XDG_ACTIVATION_TOKEN=token)
+        what = "a token mutter issued" if issued else "a token mutter never issued"
+        if not wait_for(lambda: re.search(r"Applying startup props to (W\d+)",
+                                          read(log)[start:]), 10):
+            check(False, f"started with {what}, the game's window never appeared")
+        else:
+            time.sleep(1.5)
+            since = read(log)[start:]
+            activated = re.search(r"Focusing window (W\d+) due to activation", since)
+            focus = re.findall(r"\* Focus --> (\S+)", since)
+            if issued:
+                check(activated and focus and focus[-1] == activated[1],
+                      f"started with {what}, the window was not activated: mutter's focus went "
+                      f"to {focus}")
+                check(f"Received startup completed for {token}" in since,
+                      f"started with {what}, the launch was not ended")
+                check(game.keyboard_entries() > 0 and not terminal.focused(),
+                      f"started with {what}, the window was not given the keyboard")
+            else:
+                check(not activated and game.keyboard_entries() == 0 and terminal.focused(),
+                      f"started with {what}, the window took the focus from the terminal: the "
+                      f"terminal's cannot tell an activation")
+        game.process.terminate()
+        game.ended()
+
+
 def test(session):
     need("Xvfb:xvfb", "mutter:mutter", "Xwayland:xwayland", "xdotool:xdotool",
          "wmctrl:wmctrl", "xwininfo:x11-utils", "xprop:x11-utils", "dbus-run-session:dbus",
          "cmake:cmake")
     program, _ = session.install(sys.argv[1])
     outer = session.xvfb("1024x768", frame_buffer=True)
-    x11 = session.compositor("mutter", outer, SOCKET, xwayland=True,
-                             keys={"toggle-fullscreen": FULL_SCREEN_KEY[0]},
-                             MUTTER_DEBUG="keybindings,focus,startup")
+    # New windows are given the focus only when no terminal has it, so that only an activation
+    # can take it from one.
+    x11 = session.compositor(
+        "mutter", outer, SOCKET, xwayland=True,
+        gsettings={"org/gnome/desktop/wm/keybindings":
+                   {"toggle-fullscreen": f"['{FULL_SCREEN_KEY[0]}']"},
+                   "org/gnome/desktop/wm/preferences": {"focus-new-windows": "'strict'"}},
+        MUTTER_DEBUG="keybindings,focus,startup")
     runtime, log = session.folder("wayland"), session.path("mutter.log")
     test_xwayland(session, program, x11, outer, runtime, log)
     test_wayland(session, program, outer, runtime, log)
+    test_activation(session, program, x11, outer, runtime, log)
 
 
 if __name__ == "__main__":

@@ -27,10 +27,11 @@ MAXIMIZE_FROM_RED = (391 - 155, 15 - 46)
 class Game:
     """The program on a compositor's socket, its Wayland requests logged."""
 
-    def __init__(self, session, program, runtime, socket=SOCKET):
+    def __init__(self, session, program, runtime, socket=SOCKET, **settings):
         self.log = session.path(f"game-{time.monotonic_ns()}.log")
         environment = session.environment(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket,
-                                          QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1")
+                                          QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1",
+                                          **settings)
         self.process = session.spawn([program], environment, log=self.log)
 
     def requests(self, name):
