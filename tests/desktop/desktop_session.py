@@ -164,12 +164,12 @@ class Session:
     def compositor(self, name, outer, socket, xwayland=False, size=(1024, 768), gsettings=None,
                    **settings):
         """KWin ("kwin", 5.27's kwin_wayland) or mutter as a Wayland compositor nested on the
-        outer X display (KWin's of that size, mutter's 800 x 600), on the socket in the runtime folder ("wayland"), with a
-        session bus of its own; settings go into its environment, gsettings (mutter's,
-        {path: {key: value}}, each value as GVariant text) into its settings. Its log is "NAME.log". With xwayland, it runs an
-        Xwayland too, returned as X11. Each starts a program of ours once it is up, with its
-        displays in the environment, which says that it is up and which display is its
-        Xwayland's."""
+        outer X display (KWin's of that size, mutter's 800 x 600), on the socket in the runtime
+        folder ("wayland"), with a session bus of its own; settings go into its environment,
+        gsettings (mutter's, {path: {key: value}}, each value as GVariant text) into its
+        settings. Its log is "NAME.log". With xwayland, it runs an Xwayland too, returned as
+        X11. Each starts a program of ours once it is up, with its displays in the environment,
+        which says that it is up and which display is its Xwayland's."""
         runtime = self.folder("wayland")
         named = self.path(f"{name}-displays")
         say = f'echo up "$DISPLAY" "$XAUTHORITY" > {named}; exec sleep 600'
