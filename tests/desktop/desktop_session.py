@@ -236,6 +236,12 @@ def run(arguments, display, timeout=10, authority=None):
     return result.stdout if result.returncode == 0 else None
 
 
+def centre_offset(frame, area):
+    """How far the frame's centre is from the area's, along x and y, in pixels."""
+    return tuple(((2 * frame[i] + frame[i + 2]) - (2 * area[i] + area[i + 2])) / 2
+                 for i in (0, 1))
+
+
 def desktop_entry(path):
     """The [Desktop Entry] group's keys."""
     keys = {}
@@ -332,6 +338,18 @@ class X11:
                 wrong += now - last
             last = now
         return round(wrong * 1000)
+
+    def held(self, window, home, program, what, wrong=0):
+        """After what: the window watched for a moment (wrong, in milliseconds, seen before
+        that), and then at home, out of the maximized and full-screen states, the program still
+        running. It prints how long a wrong geometry was seen."""
+        wrong += self.wrong_for(window, home, 0.7)
+        print(f"after {what} a wrong geometry was seen for {wrong} ms", file=sys.stderr)
+        client, states = self.client(window), self.states(window)
+        check(client == home, f"after {what} the window is at {client}, not at {home}")
+        check("MAXIMIZED" not in states and "FULLSCREEN" not in states,
+              f"after {what} the window is left in the states {states}")
+        check(program.poll() is None, f"{what} ended the program with status {program.poll()}")
 
     def wmctrl(self, *arguments):
         return self.run(["wmctrl", *arguments]) is not None

@@ -12,7 +12,7 @@ long the window was seen out of its place after it appeared, and after each requ
 import sys
 import time
 
-from desktop_session import Screen, Skip, check, main, need, read, run, wait_for
+from desktop_session import Screen, Skip, centre_offset, check, main, need, read, run, wait_for
 from weston_test import DIM_RED, SQUARE, Game
 
 SOCKET = "korvelin-kwin"
@@ -20,12 +20,6 @@ MAIN_SIZE = (425, 371)
 # The red square's corner in the game's window.
 RED_IN_WINDOW = (152, 16)
 OUTPUT = (1600, 1024)
-
-
-def centre_offset(frame, area):
-    """How far the frame's centre is from the area's, along x and y, in pixels."""
-    return tuple(((2 * frame[i] + frame[i + 2]) - (2 * area[i] + area[i + 2])) / 2
-                 for i in (0, 1))
 
 
 def test_xwayland(session, program, x11, outer, runtime):
@@ -60,14 +54,7 @@ def test_xwayland(session, program, x11, outer, runtime):
     check(home and home[2:] == MAIN_SIZE, f"the window is {home}, not of size {MAIN_SIZE}")
 
     def held(what):
-        wrong = x11.wrong_for(window, home, 0.7)
-        print(f"KWin's Xwayland: after {what} a wrong geometry was seen for {wrong} ms",
-              file=sys.stderr)
-        client, states = x11.client(window), x11.states(window)
-        check(client == home, f"after {what} the window is at {client}, not at {home}")
-        check("MAXIMIZED" not in states and "FULLSCREEN" not in states,
-              f"after {what} the window is left in the states {states}")
-        check(game.poll() is None, f"{what} ended the program with status {game.poll()}")
+        x11.held(window, home, game, f"KWin's Xwayland: {what}")
 
     for request in ("add,maximized_vert,maximized_horz", "add,fullscreen"):
         check(x11.wmctrl("-i", "-r", window, "-b", request), f"wmctrl could not ask for {request}")
@@ -99,18 +86,8 @@ def test_wayland(session, program, outer, runtime):
     def refused(what, xdotool):
         """KWin offers a fixed-size window no maximize: none may reach the program as another
         size, or if one does, the program takes it straight back, the board in its place."""
-        before = game.requests("unset_maximized")
-        run(["xdotool", *xdotool], outer)
-        time.sleep(0.7)
-        offered = [size for size in game.configured_sizes() if size not in ((0, 0), MAIN_SIZE)]
-        check(not offered or game.requests("unset_maximized") > before,
-              f"after {what} the program was offered {offered} and sent no unset_maximized")
-        agreed = [size for size in game.acknowledged_sizes() if size not in ((0, 0), MAIN_SIZE)]
-        check(not agreed, f"after {what} the program agreed to be drawn at {agreed}")
-        where = screen.find_block(DIM_RED, *SQUARE)
-        check(where == red, f"after {what} the board is at {where}, not in its place {red}")
-        check(game.process.poll() is None,
-              f"{what} ended the program with status {game.process.poll()}")
+        game.took_back(f"KWin: {what}", lambda: run(["xdotool", *xdotool], outer), screen, red,
+                       ((0, 0), MAIN_SIZE))
 
     # KWin draws the title bar itself (xdg-decoration), above the window's own area.
     title_bar = (red[0] - RED_IN_WINDOW[0] + MAIN_SIZE[0] // 2, red[1] - RED_IN_WINDOW[1] - 15)

@@ -16,7 +16,7 @@ import re
 import sys
 import time
 
-from desktop_session import Screen, Skip, check, main, need, read, run, wait_for
+from desktop_session import Screen, Skip, centre_offset, check, main, need, read, run, wait_for
 from openbox_test import StartupMessages, server_time, xdisplay
 from weston_test import DIM_RED, MAXIMIZE_FROM_RED, SQUARE, Game
 
@@ -51,8 +51,7 @@ def test_xwayland(session, program, x11, outer, runtime, log):
     home, frame, area = x11.client(window), x11.frame(window), x11.work_area()
     check(home and home[2:] == MAIN_SIZE, f"the window is {home}, not of size {MAIN_SIZE}")
     if check(frame and area, "mutter's Xwayland gave no frame extents or work area"):
-        offset = [((2 * frame[i] + frame[i + 2]) - (2 * area[i] + area[i + 2])) / 2
-                  for i in (0, 1)]
+        offset = centre_offset(frame, area)
         check(max(map(abs, offset)) <= 1,
               f"the window, frame included, is {frame}: its centre is {offset} px off the free "
               f"area's {area}")
@@ -63,15 +62,8 @@ def test_xwayland(session, program, x11, outer, runtime, log):
          *map(str, square), "click", "1", "mousemove", *ASIDE], outer)
     time.sleep(0.3)
 
-    def held(what, wrong=None):
-        wrong = (wrong or 0) + x11.wrong_for(window, home, 0.7)
-        print(f"mutter's Xwayland: after {what} a wrong geometry was seen for {wrong} ms",
-              file=sys.stderr)
-        client, states = x11.client(window), x11.states(window)
-        check(client == home, f"after {what} the window is at {client}, not at {home}")
-        check("MAXIMIZED" not in states and "FULLSCREEN" not in states,
-              f"after {what} the window is left in the states {states}")
-        check(game.poll() is None, f"{what} ended the program with status {game.poll()}")
+    def held(what, wrong=0):
+        x11.held(window, home, game, f"mutter's Xwayland: {what}", wrong)
 
     for request in ("add,maximized_vert,maximized_horz", "add,fullscreen"):
         check(x11.wmctrl("-i", "-r", window, "-b", request), f"wmctrl could not ask for {request}")
@@ -108,27 +100,14 @@ def test_wayland(session, program, outer, runtime, log):
 
     def undone(what, xdotool, asked=None, binding=None, undo="unset_maximized"):
         """xdotool does what, which reaches the window as the request asked or mutter as the
-        key binding: any other size mutter offers must be taken back with undo, and none
-        agreed to, the board staying in its place."""
-        before = game.requests(undo)
-        sizes = len(game.configured_sizes())
+        key binding, and is taken back."""
         start = len(read(log))
-        run(["xdotool", *xdotool], outer)
-        time.sleep(0.7)
+        game.took_back(f"mutter: {what}", lambda: run(["xdotool", *xdotool], outer), screen, red,
+                       OWN_SIZES, undo)
         if asked:
             check(game.requests(asked) > 0, f"{what} did not reach the window as {asked}")
         if binding:
             check(handled(log, start, binding), f"mutter did not take {what} as {binding}")
-        offered = [size for size in game.configured_sizes()[sizes:] if size not in OWN_SIZES]
-        check(not offered or game.requests(undo) > before,
-              f"after {what} the program was offered {offered} and sent no {undo}")
-        print(f"mutter: {what} offered the window {offered or 'no other size'}", file=sys.stderr)
-        where = screen.find_block(DIM_RED, *SQUARE)
-        check(where == red, f"after {what} the board is at {where}, not in its place {red}")
-        check(game.process.poll() is None,
-              f"{what} ended the program with status {game.process.poll()}")
-        agreed = [size for size in game.acknowledged_sizes() if size not in OWN_SIZES]
-        check(not agreed, f"after {what} the program agreed to be drawn at {agreed}")
 
     button = (red[0] + MAXIMIZE_FROM_RED[0], red[1] + MAXIMIZE_FROM_RED[1])
     undone("a click on the title bar's maximize button",

@@ -57,6 +57,24 @@ class Game:
                 acknowledged.append(by_serial.get(match[1]))
         return acknowledged
 
+    def took_back(self, what, act, screen, board, own_sizes, undo="unset_maximized"):
+        """After act(), which does what: any other size than its own the compositor offers is
+        taken back with undo and none agreed to, the board (its red square's corner, on the
+        screen) in its place, the program still running. What it was offered is printed."""
+        before, sizes = self.requests(undo), len(self.configured_sizes())
+        act()
+        time.sleep(0.7)
+        offered = [size for size in self.configured_sizes()[sizes:] if size not in own_sizes]
+        check(not offered or self.requests(undo) > before,
+              f"after {what} the program was offered {offered} and sent no {undo}")
+        print(f"{what} offered the window {offered or 'no other size'}", file=sys.stderr)
+        agreed = [size for size in self.acknowledged_sizes() if size not in own_sizes]
+        check(not agreed, f"after {what} the program agreed to be drawn at {agreed}")
+        where = screen.find_block(DIM_RED, *SQUARE)
+        check(where == board, f"after {what} the board is at {where}, not in its place {board}")
+        check(self.process.poll() is None,
+              f"{what} ended the program with status {self.process.poll()}")
+
     def keyboard_entries(self):
         """How often one of its windows has been given the keyboard."""
         return sum(1 for line in read(self.log).splitlines()

@@ -10,7 +10,6 @@ prints how long each request left a wrong geometry on the screen.
     xwayland_test.py BUILD_DIR
 """
 
-import os
 import re
 import sys
 import time
