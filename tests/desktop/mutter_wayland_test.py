@@ -187,8 +187,8 @@ def test_activation(session, program, x11, outer, runtime, log):
                       f"started with {what}, the window was not given the keyboard")
             else:
                 check(not activated and game.keyboard_entries() == 0 and terminal.focused(),
-                      f"started with {what}, the window took the focus from the terminal: the "
-                      f"terminal's cannot tell an activation")
+                      f"started with {what}, the window took the focus from the terminal, which "
+                      f"then cannot show an activation")
         game.process.terminate()
         game.ended()
 
