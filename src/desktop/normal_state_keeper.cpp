@@ -15,13 +15,16 @@ constexpr Qt::WindowStates refused = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 NormalStateKeeper::NormalStateKeeper(QWidget& window) : QObject(&window), window(window) {
     window.installEventFilter(this);
-    new X11GeometryKeeper(window);
+    x11 = new X11GeometryKeeper(window);
 }
 
 bool NormalStateKeeper::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &window)
         return QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::WindowStateChange && (window.windowState() & refused))
+    // On X11 the geometry keeper takes the states back itself, in the order the window manager
+    // needs: a second request of Qt's own, sent as the state is seen, could come between.
+    if (event->type() == QEvent::WindowStateChange && (window.windowState() & refused) &&
+        !x11->watching())
         // Once the platform has finished applying the change, not inside it.
         QMetaObject::invokeMethod(
             this, [this] { window.setWindowState(window.windowState() & ~refused); },

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QWidget;
+class X11GeometryKeeper;
 
 // Keeps a fixed-size window out of the maximized and full-screen states, at its size and in its
 // place. Window managers and compositors may grant either however the window's hints read (a
@@ -20,5 +21,6 @@ protected:
 
 private:
     QWidget& window;
+    X11GeometryKeeper* x11 = nullptr;
     bool watchingSurface = false;
 };

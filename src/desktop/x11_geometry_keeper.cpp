@@ -9,6 +9,7 @@
 
 #include "xcb_reply.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -17,6 +18,8 @@ namespace {
 constexpr qint64 wayBackMs = 500;
 // The window is put back at most this often.
 constexpr qint64 frameMs = 16;
+// How long weston is given to place a window maximized on its way out of full screen.
+constexpr qint64 maximizedPlacedMs = 300;
 
 } // namespace
 
@@ -105,6 +108,8 @@ void X11GeometryKeeper::look() {
                 *state == atoms[maximizedHorizontally])
                 wrongStates.push_back(*state);
     }
+    const bool fullScreenWrong =
+        std::find(wrongStates.begin(), wrongStates.end(), atoms[fullScreen]) != wrongStates.end();
     const bool wrong = wrongSize || !wrongStates.empty();
     if (wrong)
         sinceWrong.start();
@@ -125,15 +130,34 @@ void X11GeometryKeeper::look() {
         if (*home == place)
             return;
     }
+    // Taken back from maximized before weston has placed it so, the window would come back from
+    // full screen as before.
+    if (maximizedFrom && !fullScreenWrong && framePlace() == maximizedFrom &&
+        sinceMaximized.elapsed() < maximizedPlacedMs) {
+        lookTimer.start(int(frameMs));
+        return;
+    }
+    maximizedFrom.reset();
     if (sinceRestore.isValid() && sinceRestore.elapsed() < frameMs) {
         lookSoon();
         return;
     }
     sinceRestore.start();
-    for (std::size_t first = 0; first < wrongStates.size(); first += 2)
-        askState(geometry->root, false, wrongStates[first],
-                 first + 1 < wrongStates.size() ? wrongStates[first + 1] : 0);
-    if (wrongSize && wrongStates.empty() && underWeston()) {
+    const bool weston = wrong && underWeston();
+    if (fullScreenWrong && weston) {
+        // weston's shell puts a window back from full screen 32 px up and left of its place, as
+        // the frame's shadow comes back round it, but not one that goes from full screen to
+        // maximized, is placed so, and only then comes back.
+        askState(geometry->root, false, atoms[fullScreen], 0);
+        askState(geometry->root, true, atoms[maximizedVertically], atoms[maximizedHorizontally]);
+        maximizedFrom = framePlace();
+        sinceMaximized.start();
+    } else {
+        for (std::size_t first = 0; first < wrongStates.size(); first += 2)
+            askState(geometry->root, false, wrongStates[first],
+                     first + 1 < wrongStates.size() ? wrongStates[first + 1] : 0);
+    }
+    if (wrongSize && wrongStates.empty() && weston) {
         askState(geometry->root, true, atoms[maximizedVertically], atoms[maximizedHorizontally]);
         askState(geometry->root, false, atoms[maximizedVertically], atoms[maximizedHorizontally]);
     }
@@ -147,6 +171,20 @@ void X11GeometryKeeper::look() {
     values.push_back(uint32_t(size.height()));
     xcb_configure_window(x, id, mask, values.data());
     xcb_flush(x);
+}
+
+// Where the window manager's frame round the window is, on the root window.
+std::optional<QPoint> X11GeometryKeeper::framePlace() const {
+    auto* x = static_cast<xcb_connection_t*>(connection);
+    const ReplyPointer<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x, xcb_query_tree(x, xcb_window_t(window.internalWinId())), nullptr));
+    if (!tree || tree->parent == tree->root)
+        return std::nullopt;
+    const ReplyPointer<xcb_get_geometry_reply_t> frame(
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, tree->parent), nullptr));
+    if (!frame)
+        return std::nullopt;
+    return QPoint(frame->x, frame->y);
 }
 
 bool X11GeometryKeeper::underWeston() const {

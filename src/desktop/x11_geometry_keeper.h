@@ -27,7 +27,9 @@ class QWidget;
 //
 // weston's Xwayland maximizes a window from its title bar and its shortcut without setting any
 // state on it, and ignores the window's own moves once it is mapped: there the maximized state
-// is set and at once taken back, so that weston ends it and puts the window back itself.
+// is set and at once taken back, so that weston ends it and puts the window back itself. Out of
+// full screen it goes by way of the maximized state, which is taken back once weston has placed
+// the window maximized: straight out, weston would put it back 32 px up and left.
 class X11GeometryKeeper : public QObject, public QAbstractNativeEventFilter {
 public:
     // Watches window, and is owned by it. Off X11 it does nothing.
@@ -35,6 +37,9 @@ public:
     ~X11GeometryKeeper() override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+    // Whether it watches the window: on X11 it takes wrong states back itself.
+    bool watching() const { return connection != nullptr; }
 
 private:
     enum Atom {
@@ -52,6 +57,7 @@ private:
     void lookSoon();
     void look();
     bool underWeston() const;
+    std::optional<QPoint> framePlace() const;
     void askState(std::uint32_t root, bool add, std::uint32_t first, std::uint32_t second);
 
     QWidget& window;
@@ -61,4 +67,8 @@ private:
     QElapsedTimer sinceWrong;
     QElapsedTimer sinceRestore;
     std::optional<QPoint> home;
+    // Under weston, where the frame was when the window was taken out of full screen by way of
+    // the maximized state, and since when.
+    std::optional<QPoint> maximizedFrom;
+    QElapsedTimer sinceMaximized;
 };

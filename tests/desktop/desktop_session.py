@@ -2,6 +2,7 @@
 program to run on them, and the X11 tools (xprop, xwininfo, wmctrl, xdotool) that read and drive
 them as a player's desktop would."""
 
+import errno
 import mmap
 import os
 import re
@@ -160,21 +161,85 @@ class Session:
         if not wait_for(lambda: run(["wmctrl", "-m"], display) is not None, 15):
             raise Skip(f"{name} did not start: {read(log)[-400:]}")
 
+    def compositor(self, name, outer, socket, xwayland=False, size=(1024, 768), gsettings=None,
+                   **settings):
+        """KWin ("kwin", 5.27's kwin_wayland) or mutter as a Wayland compositor nested on the
+        outer X display (KWin's of that size, mutter's 800 x 600), on the socket in the runtime
+        folder ("wayland"), with a session bus of its own; settings go into its environment,
+        gsettings (mutter's, {path: {key: value}}, each value as GVariant text) into its
+        settings. Its log is "NAME.log". With xwayland, it runs an Xwayland too, returned as
+        X11. Each starts a program of ours once it is up, with its displays in the environment,
+        which says that it is up and which display is its Xwayland's."""
+        runtime = self.folder("wayland")
+        named = self.path(f"{name}-displays")
+        say = f'echo up "$DISPLAY" "$XAUTHORITY" > {named}; exec sleep 600'
+        if name == "kwin":
+            arguments = [kwin_program(self), f"--x11-display={outer}", f"--width={size[0]}",
+                         f"--height={size[1]}", f"--socket={socket}",
+                         *(["--xwayland"] if xwayland else []), f"sh -c '{say}'"]
+        else:
+            arguments = ["mutter", "--nested", "--wayland", f"--wayland-display={socket}",
+                         *([] if xwayland else ["--no-x11"]), "--", "sh", "-c", say]
+        configuration = self.folder("config")
+        if gsettings:
+            # GLib's own settings file, read in place of dconf's.
+            settings["GSETTINGS_BACKEND"] = "keyfile"
+            folder = os.path.join(configuration, "glib-2.0", "settings")
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "keyfile"), "w") as file:
+                file.write("".join(f"[{path}]\n" + "".join(f"{key}={value}\n"
+                                                           for key, value in keys.items())
+                                   for path, keys in gsettings.items()))
+        log = self.path(f"{name}.log")
+        self.spawn(["dbus-run-session", "--", *arguments],
+                   self.environment(DISPLAY=outer, XDG_RUNTIME_DIR=runtime,
+                                    XDG_CONFIG_HOME=configuration, **settings), log=log)
+        if not wait_for(lambda: os.path.exists(named) and read(named).strip(), 20):
+            raise Skip(f"{name} did not start nested{' with its Xwayland' if xwayland else ''}: "
+                       f"{read(log)[-400:]}")
+        _, display, *authority = read(named).split()
+        return X11(display, authority[0] if authority else None) if xwayland else None
+
+
+def kwin_program(session):
+    """kwin_wayland carries the file capability CAP_SYS_RESOURCE, only to raise its own limits.
+    Where a container's bounding set leaves that capability out, executing it fails with EPERM;
+    a copy without the capability runs instead."""
+    kwin = shutil.which("kwin_wayland")
+    try:
+        session.spawn([kwin, "--version"], session.environment()).wait(10)
+        return kwin
+    except PermissionError as error:
+        if error.errno != errno.EPERM:
+            raise
+    copy = session.path("kwin_wayland")
+    shutil.copy(kwin, copy)
+    return copy
+
 
 def read(path):
     with open(path, errors="replace") as file:
         return file.read()
 
 
-def run(arguments, display, timeout=10):
-    """What an X11 tool printed, or None if it failed."""
+def run(arguments, display, timeout=10, authority=None):
+    """What an X11 tool printed, or None if it failed. authority is the display's
+    XAUTHORITY file, where it asks for one."""
     environment = dict(os.environ, DISPLAY=display)
+    if authority:
+        environment["XAUTHORITY"] = authority
     try:
         result = subprocess.run(arguments, env=environment, capture_output=True, text=True,
                                 timeout=timeout)
     except subprocess.TimeoutExpired:
         return None
     return result.stdout if result.returncode == 0 else None
+
+
+def centre_offset(frame, area):
+    """How far the frame's centre is from the area's, along x and y, in pixels."""
+    return tuple(((2 * frame[i] + frame[i + 2]) - (2 * area[i] + area[i + 2])) / 2
+                 for i in (0, 1))
 
 
 def desktop_entry(path):
@@ -193,12 +258,21 @@ def desktop_entry(path):
 class X11:
     """One X display as the tools on it see it."""
 
-    def __init__(self, display):
+    def __init__(self, display, authority=None):
         self.display = display
+        self.authority = authority
+
+    def run(self, arguments, timeout=10):
+        return run(arguments, self.display, timeout, self.authority)
+
+    def environment(self):
+        """What a program needs in its environment to open the display."""
+        return dict(DISPLAY=self.display, **({"XAUTHORITY": self.authority} if self.authority
+                                             else {}))
 
     def windows(self, title):
         """The shown windows with exactly this title."""
-        found = run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], self.display)
+        found = self.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"])
         return found.split() if found else []
 
     def window(self, title, seconds=10):
@@ -209,7 +283,7 @@ class X11:
         """The property's value as xprop prints it after "=", or None. The window may be
         "root"."""
         which = ["-root"] if window == "root" else ["-id", window]
-        text = run(["xprop", *which, name], self.display) or ""
+        text = self.run(["xprop", *which, name]) or ""
         match = re.search(r"= (.*)$", text, re.S)
         return match.group(1).strip() if match else None
 
@@ -219,14 +293,14 @@ class X11:
 
     def size_hints(self, window):
         """(minimum, maximum) sizes from WM_NORMAL_HINTS."""
-        text = run(["xprop", "-id", window, "WM_NORMAL_HINTS"], self.display) or ""
+        text = self.run(["xprop", "-id", window, "WM_NORMAL_HINTS"]) or ""
         sizes = {kind: tuple(map(int, match))
                  for kind, *match in re.findall(r"(minimum|maximum) size: (\d+) by (\d+)", text)}
         return sizes.get("minimum"), sizes.get("maximum")
 
     def client(self, window):
         """The window's own area on the screen: x, y, width, height."""
-        text = run(["xwininfo", "-id", window], self.display) or ""
+        text = self.run(["xwininfo", "-id", window]) or ""
         fields = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s*(-?\d+)", text,
                                  re.M))
         if len(fields) < 4:
@@ -265,20 +339,34 @@ class X11:
             last = now
         return round(wrong * 1000)
 
+    def held(self, window, home, program, what, wrong=0):
+        """After what: the window watched for a moment (wrong, in milliseconds, seen before
+        that), and then at home, out of the maximized and full-screen states, the program still
+        running. It prints how long a wrong geometry was seen."""
+        wrong += self.wrong_for(window, home, 0.7)
+        print(f"after {what} a wrong geometry was seen for {wrong} ms", file=sys.stderr)
+        client, states = self.client(window), self.states(window)
+        check(client == home, f"after {what} the window is at {client}, not at {home}")
+        check("MAXIMIZED" not in states and "FULLSCREEN" not in states,
+              f"after {what} the window is left in the states {states}")
+        check(program.poll() is None, f"{what} ended the program with status {program.poll()}")
+
     def wmctrl(self, *arguments):
-        return run(["wmctrl", *arguments], self.display) is not None
+        return self.run(["wmctrl", *arguments]) is not None
 
     def activate_and_type(self, window, keys):
-        return run(["xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers",
-                    keys], self.display) is not None
+        return self.run(["xdotool", "windowactivate", "--sync", window, "key", "--clearmodifiers",
+                    keys]) is not None
 
     def double_click(self, x, y):
-        return run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", "2",
-                    "--delay", "80", "1"], self.display) is not None
+        return self.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "--repeat", "2",
+                    "--delay", "80", "1"]) is not None
 
 
 class Screen:
     """An Xvfb screen read straight from its frame buffer file (an XWD image)."""
+
+
 
     def __init__(self, session):
         path = os.path.join(session.path("screen"), "Xvfb_screen0")
@@ -309,3 +397,9 @@ class Screen:
                         self.pixel(left + width // 2, top + dy) == colour for dy in range(height)):
                     return left, top
         return None
+
+    def settled_block(self, colour, width, height):
+        """The corner of such a block once it has stayed put for a moment, or None."""
+        first = self.find_block(colour, width, height)
+        time.sleep(0.3)
+        return first if first and self.find_block(colour, width, height) == first else None

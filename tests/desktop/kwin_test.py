@@ -9,14 +9,10 @@ long the window was seen out of its place after it appeared, and after each requ
     kwin_test.py BUILD_DIR
 """
 
-import errno
-import os
-import re
-import shutil
 import sys
 import time
 
-from desktop_session import X11, Screen, Skip, check, main, need, read, run, wait_for
+from desktop_session import Screen, Skip, centre_offset, check, main, need, read, run, wait_for
 from weston_test import DIM_RED, SQUARE, Game
 
 SOCKET = "korvelin-kwin"
@@ -26,46 +22,9 @@ RED_IN_WINDOW = (152, 16)
 OUTPUT = (1600, 1024)
 
 
-def kwin_program(session):
-    """kwin_wayland carries the file capability CAP_SYS_RESOURCE, only to raise its own limits.
-    Where a container's bounding set leaves that capability out, executing it fails with EPERM;
-    a copy without the capability runs instead."""
-    kwin = shutil.which("kwin_wayland")
-    try:
-        session.spawn([kwin, "--version"], session.environment()).wait(10)
-        return kwin
-    except PermissionError as error:
-        if error.errno != errno.EPERM:
-            raise
-    copy = session.path("kwin_wayland")
-    shutil.copy(kwin, copy)
-    return copy
-
-
-def start_kwin(session, outer, runtime):
-    """KWin on the outer display with its Xwayland; the Xwayland's display name. KWin starts a
-    program of ours once it is up, with the display in its environment, to say which it is."""
-    named = session.path("xwayland-display")
-    log = session.path("kwin.log")
-    session.spawn(["dbus-run-session", "--", kwin_program(session), f"--x11-display={outer}",
-                   "--xwayland", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}",
-                   f"--socket={SOCKET}", f"sh -c 'echo $DISPLAY > {named}; exec sleep 600'"],
-                  session.environment(DISPLAY=outer, XDG_RUNTIME_DIR=runtime,
-                                      XDG_CONFIG_HOME=session.folder("config")), log=log)
-    if not wait_for(lambda: os.path.exists(named) and read(named).strip(), 20):
-        raise Skip(f"KWin did not start with its Xwayland: {read(log)[-400:]}")
-    return read(named).strip()
-
-
-def centre_offset(frame, area):
-    """How far the frame's centre is from the area's, along x and y, in pixels."""
-    return tuple(((2 * frame[i] + frame[i + 2]) - (2 * area[i] + area[i + 2])) / 2
-                 for i in (0, 1))
-
-
 def test_xwayland(session, program, x11, outer, runtime):
     game = session.spawn([program], session.environment(
-        DISPLAY=x11.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime),
+        **x11.environment(), QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime),
         log=session.path("game-x11.log"))
     window = x11.window("Korvelin", 15)
     if not check(window, "the game's window never appeared through KWin's Xwayland"):
@@ -95,14 +54,7 @@ def test_xwayland(session, program, x11, outer, runtime):
     check(home and home[2:] == MAIN_SIZE, f"the window is {home}, not of size {MAIN_SIZE}")
 
     def held(what):
-        wrong = x11.wrong_for(window, home, 0.7)
-        print(f"KWin's Xwayland: after {what} a wrong geometry was seen for {wrong} ms",
-              file=sys.stderr)
-        client, states = x11.client(window), x11.states(window)
-        check(client == home, f"after {what} the window is at {client}, not at {home}")
-        check("MAXIMIZED" not in states and "FULLSCREEN" not in states,
-              f"after {what} the window is left in the states {states}")
-        check(game.poll() is None, f"{what} ended the program with status {game.poll()}")
+        x11.held(window, home, game, f"KWin's Xwayland: {what}")
 
     for request in ("add,maximized_vert,maximized_horz", "add,fullscreen"):
         check(x11.wmctrl("-i", "-r", window, "-b", request), f"wmctrl could not ask for {request}")
@@ -123,13 +75,8 @@ def test_wayland(session, program, outer, runtime):
     screen = Screen(session)
     game = Game(session, program, runtime, SOCKET)
 
-    def settled():
-        # KWin places the window once more as its decoration comes: its place is where it stays.
-        first = screen.find_block(DIM_RED, *SQUARE)
-        time.sleep(0.3)
-        return first if first and screen.find_block(DIM_RED, *SQUARE) == first else None
-
-    red = wait_for(settled, 10)
+    # KWin places the window once more as its decoration comes: its place is where it stays.
+    red = wait_for(lambda: screen.settled_block(DIM_RED, *SQUARE), 10)
     if not red:
         if game.process.poll() is not None:
             raise Skip(f"the game cannot run on KWin's Wayland here: {read(game.log)[-400:]}")
@@ -139,18 +86,8 @@ def test_wayland(session, program, outer, runtime):
     def refused(what, xdotool):
         """KWin offers a fixed-size window no maximize: none may reach the program as another
         size, or if one does, the program takes it straight back, the board in its place."""
-        before = game.requests("unset_maximized")
-        run(["xdotool", *xdotool], outer)
-        time.sleep(0.7)
-        offered = [size for size in game.configured_sizes() if size not in ((0, 0), MAIN_SIZE)]
-        check(not offered or game.requests("unset_maximized") > before,
-              f"after {what} the program was offered {offered} and sent no unset_maximized")
-        agreed = [size for size in game.acknowledged_sizes() if size not in ((0, 0), MAIN_SIZE)]
-        check(not agreed, f"after {what} the program agreed to be drawn at {agreed}")
-        where = screen.find_block(DIM_RED, *SQUARE)
-        check(where == red, f"after {what} the board is at {where}, not in its place {red}")
-        check(game.process.poll() is None,
-              f"{what} ended the program with status {game.process.poll()}")
+        game.took_back(f"KWin: {what}", lambda: run(["xdotool", *xdotool], outer), screen, red,
+                       ((0, 0), MAIN_SIZE))
 
     # KWin draws the title bar itself (xdg-decoration), above the window's own area.
     title_bar = (red[0] - RED_IN_WINDOW[0] + MAIN_SIZE[0] // 2, red[1] - RED_IN_WINDOW[1] - 15)
@@ -170,7 +107,7 @@ def test(session):
     program, _ = session.install(sys.argv[1])
     outer = session.xvfb("1700x1100", frame_buffer=True)
     runtime = session.folder("wayland")
-    x11 = X11(start_kwin(session, outer, runtime))
+    x11 = session.compositor("kwin", outer, SOCKET, xwayland=True, size=OUTPUT)
     test_xwayland(session, program, x11, outer, runtime)
     test_wayland(session, program, outer, runtime)
 

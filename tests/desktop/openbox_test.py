@@ -21,6 +21,18 @@ except ImportError:
 STARTUP_ID = "korvelin-launcher-4242_TIME12345"
 
 
+def server_time(display, window):
+    """The X server's time, as a launcher has it from the click that starts a program: read off
+    a change to a property of the window, which must select PropertyChangeMask."""
+    stamp = display.intern_atom("KORVELIN_TIME")
+    window.change_property(stamp, stamp, 8, b"")
+    display.flush()
+    while True:
+        event = display.next_event()
+        if event.type == X.PropertyNotify and event.atom == stamp:
+            return event.time
+
+
 class StartupMessages:
     """xdg startup-notification messages on a display: ClientMessages to the root window, a
     _NET_STARTUP_INFO_BEGIN and then _NET_STARTUP_INFO pieces of 20 bytes each, ended by a NUL,
@@ -35,6 +47,9 @@ class StartupMessages:
         self.sender = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
         self.pieces = {}
         self.messages = []
+
+    def now(self):
+        return server_time(self.display, self.root)
 
     def send(self, text):
         data = text.encode() + b"\0"

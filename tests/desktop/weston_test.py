@@ -27,10 +27,11 @@ MAXIMIZE_FROM_RED = (391 - 155, 15 - 46)
 class Game:
     """The program on a compositor's socket, its Wayland requests logged."""
 
-    def __init__(self, session, program, runtime, socket=SOCKET):
+    def __init__(self, session, program, runtime, socket=SOCKET, **settings):
         self.log = session.path(f"game-{time.monotonic_ns()}.log")
         environment = session.environment(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket,
-                                          QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1")
+                                          QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1",
+                                          **settings)
         self.process = session.spawn([program], environment, log=self.log)
 
     def requests(self, name):
@@ -55,6 +56,24 @@ class Game:
             elif match := re.search(r"-> xdg_surface@\d+\.ack_configure\((\d+)\)", line):
                 acknowledged.append(by_serial.get(match[1]))
         return acknowledged
+
+    def took_back(self, what, act, screen, board, own_sizes, undo="unset_maximized"):
+        """After act(), which does what: any other size than its own the compositor offers is
+        taken back with undo and none agreed to, the board (its red square's corner, on the
+        screen) in its place, the program still running. What it was offered is printed."""
+        before, sizes = self.requests(undo), len(self.configured_sizes())
+        act()
+        time.sleep(0.7)
+        offered = [size for size in self.configured_sizes()[sizes:] if size not in own_sizes]
+        check(not offered or self.requests(undo) > before,
+              f"after {what} the program was offered {offered} and sent no {undo}")
+        print(f"{what} offered the window {offered or 'no other size'}", file=sys.stderr)
+        agreed = [size for size in self.acknowledged_sizes() if size not in own_sizes]
+        check(not agreed, f"after {what} the program agreed to be drawn at {agreed}")
+        where = screen.find_block(DIM_RED, *SQUARE)
+        check(where == board, f"after {what} the board is at {where}, not in its place {board}")
+        check(self.process.poll() is None,
+              f"{what} ended the program with status {self.process.poll()}")
 
     def keyboard_entries(self):
         """How often one of its windows has been given the keyboard."""
