@@ -128,6 +128,23 @@ def speechd_says(words):
     return [at for at, kind, said in speechd.read() if kind == "text" and said == words]
 
 
+def spoken_since(moment):
+    """What speech-dispatcher began or cancelled from the moment on, in its log's order, which a
+    loaded machine does not change."""
+    return [(kind, said) for at, kind, said in speechd.read() if at >= moment]
+
+
+def cut_short_then_said(words, moment):
+    """Whether, from the moment on, what speech-dispatcher began first was cancelled before it
+    began the words."""
+    since = spoken_since(moment)
+    if ("text", words) not in since:
+        return False
+    said = since.index(("text", words))
+    began = next(i for i, (kind, _) in enumerate(since) if kind == "text")
+    return began < said and ("cancel", None) in since[began + 1:said]
+
+
 def cancelled_after(moment):
     return any(kind == "cancel" and moment <= at <= moment + BETWEEN
                for at, kind, _ in speechd.read())
@@ -212,12 +229,17 @@ def slow_game():
     # pile up.
     level = LEVELS + 1
     playing = f"Level {level} playing"
+    first = time.time()
     press("F3")
     time.sleep(0.2)
-    second = time.time()
     press("F3")
     check(orca_says(playing, start, 5) is not None, f"F3 says '{playing}'")
-    check(wait_for(lambda: cancelled_after(second), 2), "the second F3 cuts the first short")
+    check(wait_for(lambda: cut_short_then_said(playing, first), 5),
+          "the second F3 cuts the first short")
+    # Once the playback's words follow, the status has been said once: copies never pile up.
+    wait_for(lambda: spoken_since(first)[-1:] != [("text", playing)], 5)
+    check(spoken_since(first).count(("text", playing)) == 1,
+          f"'{playing}' is said once for two F3s")
     turn = orca_says("Your go", start, 30)
     if not check(turn is not None, f"the turn opens at level {level}"):
         return
