@@ -8,3 +8,8 @@ QStringList gameFaces() {
     return {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("MS Sans Serif"),
             QStringLiteral("Liberation Sans")};
 }
+
+// FreeType draws every one of these faces whole as fontconfig asks.
+QFont::StyleStrategy faceStrategy(const QString&) {
+    return QFont::PreferDefault;
+}

@@ -22,9 +22,10 @@ QStringList installedFaces() {
 } // namespace
 
 QFont sansSerif(qreal points) {
+    const QStringList faces = installedFaces();
     QFont font;
-    font.setFamilies(installedFaces());
+    font.setFamilies(faces);
     font.setPointSizeF(points);
-    font.setStyleHint(QFont::SansSerif);
+    font.setStyleHint(QFont::SansSerif, faceStrategy(faces.first()));
     return font;
 }

@@ -37,9 +37,10 @@ HELP_BOX = (376, 0, 25, 16)
 # it is centred: a button centres it inside its 2 px frame and the 2 px margin Wine's theme gives
 # a button's contents, and cuts it off there; a label begins it at its left edge and cuts it off
 # at its own box. The "Help" label's last row lies under the speed box, white text on white.
+SPEED_BOX = (280, 16, 89, 25)
 MAIN_TEXTS = [
     ("the \"Restart\" button", (188, 156, 41, 33), True, True),
-    ("the \"Speed (1 - 20)\" label", (280, 16, 89, 25), False, False),
+    ("the \"Speed (1 - 20)\" label", SPEED_BOX, False, False),
     ("the \"Help\" label", HELP_BOX, False, False),
 ]
 VERSION_BOX = (8, 256, 129, 17)
@@ -267,6 +268,29 @@ def serifs(glyph):
     return max(ends) > stem + 1
 
 
+def check_speed_label(game):
+    """The glyphs of "Speed (1 - 20)" drawn whole: all eleven, each apart from the next; between
+    the "1" and the "2" the hyphen, a short bar level with the middle of the digits; and the "2"
+    as wide as the "0" beside it (the digits share one width), not short of its first column."""
+    letters = glyphs(ink(game, SPEED_BOX))
+    check(len(letters) == 11, f"\"Speed (1 - 20)\" shows its 11 glyphs: {len(letters)}")
+    if not check(len(letters) >= 4, "\"Speed (1 - 20)\" is drawn"):
+        return
+    # From the right: the bracket, the "0", the "2", and what comes before them.
+    before, two, zero = letters[-4], letters[-3], letters[-2]
+    rows = sorted({y for _, y in two})
+    middle = rows[len(rows) // 3:len(rows) - len(rows) // 3]
+    bar_rows = sorted({y for _, y in before})
+    bar_width = len({x for x, _ in before})
+    check(set(bar_rows) <= set(middle) and len(bar_rows) <= 2 and bar_width >= 2,
+          "the hyphen of \"Speed (1 - 20)\" is drawn, a bar level with the digits' middle: "
+          f"the glyph before the \"2\" has rows {bar_rows}, {bar_width} px wide; the digits' "
+          f"middle rows are {middle}")
+    widths = [len({x for x, _ in digit}) for digit in (two, zero)]
+    check(widths[0] == widths[1], f"the \"2\" of \"Speed (1 - 20)\" is as wide as its \"0\": "
+          f"{widths[0]} and {widths[1]} px")
+
+
 def icon_pictures(x11, window):
     """The window's icons as the window manager reads them (_NET_WM_ICON): {(width, height):
     ARGB pixels}."""
@@ -317,6 +341,7 @@ def check_window(game, x11):
         # sans-serif face. Serifs may join letters into one group; that one is looked at then.
         check(not any(serifs(letter) for letter in letters[0:3:2]),
               "\"Help\" is drawn in a sans-serif face")
+    check_speed_label(game)
 
 
 # What Qt says under Wine only, where Wine lacks a call that Windows 10 has: Windows itself takes
@@ -444,15 +469,20 @@ def check_help(game, x11):
 
 def read_text(session, screen, origin, box):
     """The one line of text in the box as a reader makes it out on the screen: tesseract's
-    reading of the box's pixels, three times enlarged."""
+    reading of the box's pixels, three times enlarged and smoothed as a magnifier shows them.
+    Enlarged without smoothing, the 1 x 2 px full stop of an 8-point text escapes tesseract."""
     x0, y0, width, height = box
     scale = 3
+    pixels = [[screen.pixel(origin[0] + x0 + x // scale, origin[1] + y0 + y // scale)
+               for x in range(width * scale)] for y in range(height * scale)]
     rows = []
     for y in range(height * scale):
         row = []
         for x in range(width * scale):
-            p = screen.pixel(origin[0] + x0 + x // scale, origin[1] + y0 + y // scale)
-            row.append((p >> 16, (p >> 8) & 0xff, p & 0xff))
+            near = [pixels[ny][nx] for ny in range(max(y - 1, 0), min(y + 2, height * scale))
+                    for nx in range(max(x - 1, 0), min(x + 2, width * scale))]
+            row.append(tuple(sum(p >> shift & 0xff for p in near) // len(near)
+                             for shift in (16, 8, 0)))
         rows.append(row)
     picture = session.path("text.png")
     write_png(picture, rows)
