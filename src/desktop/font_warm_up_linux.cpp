@@ -1,35 +1,37 @@
 #include "font_warm_up.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
-#include <qpa/qplatformintegration.h>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <private/qcoreapplication_p.h>
-#include <private/qfontconfigdatabase_p.h>
-#include <private/qfontdatabase_p.h>
 #include <private/qguiapplication_p.h>
 
 #include <fontconfig/fontconfig.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
 
-// Fills Qt's font database with every installed face and its writing systems, on a desktop with a
-// few thousand faces the longest part of the way to the first frame. Qt would fill it at the
-// first text, from its platform's fontconfig database, which keeps nothing of its own: one of the
-// same kind fills it just the same before there is a platform. Its destructor would destroy
-// fontconfig's configuration, which Qt goes on using, so it is kept to the end.
-void fillFontDatabase() {
-    static QFontconfigDatabase* const database = new QFontconfigDatabase;
-    database->populateFontDatabase();
-    QFontDatabasePrivate::instance()->populated = true;
+// Fills Qt's font database, every installed face with its writing systems: on a desktop with a
+// few thousand faces the longest part of the way to the first frame. Qt allows it from any thread
+// once the QApplication has made its platform integration, which it does early in its
+// constructor, before the platform theme (on GNOME, GTK's start-up) and the input method. Not
+// before: of a face installed twice Qt keeps one, and only a platform can let the other go.
+void fillFontDatabase(const std::atomic<bool>& stop) {
+    while (!QGuiApplicationPrivate::platformIntegration()) {
+        if (stop)
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    QFontDatabase::families();
 }
 
 } // namespace
 
-// Fontconfig hands the configuration it loads to every thread. Nothing in the QApplication's
-// constructor looks at Qt's font database, and the first widget comes after finish().
+// Qt's font database asks fontconfig for its configuration when it is first filled; by then it
+// is loaded, and fontconfig hands the same one to every thread.
 FontWarmUp::FontWarmUp() {
     // Fontconfig reads the locale and the environment as it parses, and the QApplication's
     // constructor changes both, which must not happen beside another thread: it sets the locale
@@ -41,13 +43,14 @@ FontWarmUp::FontWarmUp() {
         startupId = id;
         unsetenv("DESKTOP_STARTUP_ID");
     }
-    reader = std::thread([] {
+    reader = std::thread([this] {
         FcInit();
-        fillFontDatabase();
+        fillFontDatabase(stop);
     });
 }
 
 FontWarmUp::~FontWarmUp() {
+    stop = true;
     if (reader.joinable())
         reader.join();
 }
@@ -55,11 +58,6 @@ FontWarmUp::~FontWarmUp() {
 void FontWarmUp::finish() {
     if (reader.joinable())
         reader.join();
-    // A platform that draws text some other way than through fontconfig (Qt's minimal one) fills
-    // the database its own way.
-    if (!dynamic_cast<QFontconfigDatabase*>(
-            QGuiApplicationPrivate::platformIntegration()->fontDatabase()))
-        QFontDatabasePrivate::instance()->invalidate();
     // What Qt's X11 connection does with the id it finds in the environment.
     using SetStartupId = void (*)(const char*);
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
