@@ -29,12 +29,13 @@ bool DesktopPackages::start() {
                       QStringLiteral("--print-address")});
     bus.setStandardErrorFile(QProcess::nullDevice());
     bus.start();
-    if (!bus.waitForReadyRead(5000)) {
+    if (bus.waitForReadyRead(5000))
+        busAddress = QString::fromLocal8Bit(bus.readLine()).trimmed();
+    if (busAddress.isEmpty()) {
         problem = QStringLiteral("the private session bus did not start");
         return false;
     }
-    busAddress = QString::fromLocal8Bit(bus.readLine()).trimmed();
-    return !busAddress.isEmpty();
+    return true;
 }
 
 void DesktopPackages::addFonts(QProcessEnvironment& environment) const {
