@@ -1,4 +1,5 @@
 #include "bench_programs.h"
+#include "desktop_packages.h"
 #include "idle_cost.h"
 #include "monitor_recording.h"
 #include "no_sound_server.h"
@@ -10,6 +11,7 @@
 #include "response_time.h"
 #include "resting_run.h"
 #include "screen_watch.h"
+#include "set_up_description.h"
 #include "sound_call_run.h"
 #include "sound_onsets.h"
 #include "speed_run.h"
@@ -22,11 +24,15 @@
 
 #include <chrono>
 
-// korvelin_bench [start-up]: runs every measurement once (or the start-up's alone), in the order
-// of the figures, prints each as it comes and then every figure against its target.
+// korvelin_bench [start-up [extras]]: runs every measurement once (or the start-up's alone), in
+// the order of the figures, prints each as it comes and then every figure against its target.
+// The start-up is measured on this machine as it is and with a desktop's packages added;
+// "extras" adds each of those alone too.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const bool startUpOnly = QCoreApplication::arguments().contains(QStringLiteral("start-up"));
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool startUpOnly = arguments.contains(QStringLiteral("start-up"));
+    const bool eachExtra = arguments.contains(QStringLiteral("extras"));
     const auto began = std::chrono::steady_clock::now();
     reportMachine();
     Targets targets;
@@ -89,9 +95,31 @@ int main(int argc, char** argv) {
         // would otherwise start one for each of the others.
         onScreen.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
         reportStartUpHeading();
+        say(QStringLiteral("  this machine: ") + describeSetUp(onScreen));
         const StartUp startUp = measureStartUp(screen, onScreen);
         reportStartUp(startUp);
         targets.judgeStartUp(startUp);
+
+        DesktopPackages desktop;
+        if (desktop.start()) {
+            std::vector<SetUp> setUps{desktop.everything(onScreen)};
+            if (eachExtra)
+                for (const SetUp& alone : desktop.eachAlone(onScreen))
+                    setUps.push_back(alone);
+            std::vector<std::pair<QString, StartUp>> costs{
+                {QStringLiteral("this machine"), startUp}};
+            for (const SetUp& setUp : setUps) {
+                say(QStringLiteral("  ") + setUp.name + QStringLiteral(": ") +
+                    describeSetUp(setUp.environment));
+                costs.emplace_back(setUp.name, measureStartUp(screen, setUp.environment));
+                reportStartUp(costs.back().second);
+            }
+            targets.judgeDesktopStartUp(costs[1].second);
+            if (eachExtra)
+                reportStartUpCosts(costs);
+        } else {
+            say(QStringLiteral("  no start-up with a desktop's packages: ") + desktop.error());
+        }
 
         if (!startUpOnly) {
             say(QString());

@@ -145,6 +145,38 @@ void reportStartUp(const StartUp& startUp) {
     row(QStringLiteral("  bare + sound"), fixed(startUp.ratioTo(startUp.sound), 3), QString());
 }
 
+void reportStartUpCosts(const std::vector<std::pair<QString, StartUp>>& setUps) {
+    say(QStringLiteral("    medians, ms, and what each set-up adds to the first one's"));
+    auto line = [](const QString& name, const QString& game, const QString& bare,
+                   const QString& plain, const QString& ratio) {
+        say(QStringLiteral("    %1 %2 %3 %4 %5")
+                .arg(name, -22)
+                .arg(game, 14)
+                .arg(bare, 14)
+                .arg(plain, 14)
+                .arg(ratio, 12));
+    };
+    line(QString(), QStringLiteral("game"), QStringLiteral("bare window"),
+         QStringLiteral("plain window"), QStringLiteral("game / bare"));
+    const auto figure = [](const StartUpSubject& subject, const StartUpSubject& first) {
+        const double median = subject.summary().median;
+        const double added = median - first.summary().median;
+        return fixed(median, 1) + (&subject == &first ? QString()
+                                   : added < 0        ? QStringLiteral(" ") + fixed(added, 1)
+                                                      : QStringLiteral(" +") + fixed(added, 1));
+    };
+    const StartUp& first = setUps.front().second;
+    for (const auto& [name, startUp] : setUps) {
+        if (!startUp.complete() || !first.complete()) {
+            line(name, QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
+                 QStringLiteral("-"));
+            continue;
+        }
+        line(name, figure(startUp.game, first.game), figure(startUp.bare, first.bare),
+             figure(startUp.plain, first.plain), fixed(startUp.ratioTo(startUp.bare), 3));
+    }
+}
+
 void reportIdleHeading() {
     say(QStringLiteral("5. Idle: %1 s with no game running, after %2 s to settle")
             .arg(restMs / 1000)

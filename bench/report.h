@@ -8,6 +8,9 @@
 #include "start_up.h"
 #include "targets.h"
 
+#include <QString>
+
+#include <utility>
 #include <vector>
 
 // Prints each figure beside its baseline, section by section, and at the end every figure
@@ -19,6 +22,8 @@ void reportResponse(const ResponseTime& response);
 void reportSound(const std::vector<SpeedRun>& runs, const std::vector<SoundCallRun>& calls);
 void reportStartUpHeading();
 void reportStartUp(const StartUp& startUp);
+// The start-up of each set-up of the machine, named, beside that of the first.
+void reportStartUpCosts(const std::vector<std::pair<QString, StartUp>>& setUps);
 void reportIdleHeading();
 void reportIdle(const IdleCost& idle);
 void reportPlayCost(const std::vector<SpeedRun>& runs);

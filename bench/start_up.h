@@ -34,7 +34,8 @@ struct StartUp {
     StartUpSubject bare;
     StartUpSubject plain;
     StartUpSubject sound;
-    // Empty unless a program never showed its squares; then its name.
+    // Empty unless a program never showed its squares; then its name, the round and what had
+    // become of it.
     QString failed;
 
     bool complete() const { return failed.isEmpty(); }

@@ -92,6 +92,21 @@ void Targets::judgeStartUp(const StartUp& startUp) {
           std::nullopt);
 }
 
+void Targets::judgeDesktopStartUp(const StartUp& startUp) {
+    if (!startUp.complete()) {
+        judge(QStringLiteral("4. start-up, desktop packages"),
+              startUp.failed + QStringLiteral(": no first paint"), QString(), false);
+        return;
+    }
+    const QString time = fixed(startUp.game.summary().median, 1) + QStringLiteral(" ms, ");
+    const double toBare = startUp.ratioTo(startUp.bare);
+    judge(QStringLiteral("4. start-up, desktop, bare"),
+          time + fixed(toBare, 3) + QStringLiteral("x"), QStringLiteral("<= 1.5x"), toBare <= 1.5);
+    const double toPlain = startUp.ratioTo(startUp.plain);
+    judge(QStringLiteral("4. start-up, desktop, plain"),
+          time + fixed(toPlain, 3) + QStringLiteral("x"), QStringLiteral("<= 1x"), toPlain <= 1.0);
+}
+
 void Targets::judgeIdle(const IdleCost& idle) {
     if (!idle.ran) {
         judge(QStringLiteral("5. idle"), QStringLiteral("did not run"), QString(), false);

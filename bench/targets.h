@@ -28,6 +28,8 @@ public:
     void judgeResponse(const ResponseTime& response);
     void judgeSound(const std::vector<SpeedRun>& runs, const std::vector<SoundCallRun>& calls);
     void judgeStartUp(const StartUp& startUp);
+    // The start-up with a desktop's packages added.
+    void judgeDesktopStartUp(const StartUp& startUp);
     void judgeIdle(const IdleCost& idle);
     void notePlayCost(const std::vector<SpeedRun>& runs);
     void judgeMemory(const PeakMemory& memory);

@@ -1,16 +1,37 @@
 #include "font_warm_up.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <private/qcoreapplication_p.h>
+#include <private/qguiapplication_p.h>
 
 #include <fontconfig/fontconfig.h>
 
+#include <chrono>
 #include <cstdlib>
 
-// Qt's font database asks fontconfig for its configuration when the first text is laid out; by
-// then it is loaded, and fontconfig hands the same one to every thread.
+namespace {
+
+// Fills Qt's font database, every installed face with its writing systems: on a desktop with a
+// few thousand faces the longest part of the way to the first frame. Qt allows it from any thread
+// once the QApplication has made its platform integration, which it does early in its
+// constructor, before the platform theme (on GNOME, GTK's start-up) and the input method. Not
+// before: of a face installed twice Qt keeps one, and only a platform can let the other go.
+void fillFontDatabase(const std::atomic<bool>& stop) {
+    while (!QGuiApplicationPrivate::platformIntegration()) {
+        if (stop)
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    QFontDatabase::families();
+}
+
+} // namespace
+
+// Qt's font database asks fontconfig for its configuration when it is first filled; by then it
+// is loaded, and fontconfig hands the same one to every thread.
 FontWarmUp::FontWarmUp() {
     // Fontconfig reads the locale and the environment as it parses, and the QApplication's
     // constructor changes both, which must not happen beside another thread: it sets the locale
@@ -22,10 +43,14 @@ FontWarmUp::FontWarmUp() {
         startupId = id;
         unsetenv("DESKTOP_STARTUP_ID");
     }
-    reader = std::thread([] { FcInit(); });
+    reader = std::thread([this] {
+        FcInit();
+        fillFontDatabase(stop);
+    });
 }
 
 FontWarmUp::~FontWarmUp() {
+    stop = true;
     if (reader.joinable())
         reader.join();
 }

@@ -4,6 +4,7 @@
 #include "display_settings.h"
 #include "display_watch.h"
 #include "font_warm_up.h"
+#include "fonts.h"
 #include "form1.h"
 #include "qt_timer_factory.h"
 #include "random_source.h"
@@ -39,7 +40,6 @@ int main(int argc, char** argv) {
     displayWatch.started();
     if (!screenDepthUsable())
         return 1;
-    fontWarmUp.finish();
     ScreenReaderWatch screenReaderWatch;
     QApplication::setWindowIcon(appIcon());
     // Lets the desktop match the window to its menu entry and icon: on X11 by the window class
@@ -47,6 +47,12 @@ int main(int argc, char** argv) {
     // id, the entry's own name.
     QCoreApplication::setApplicationName(QStringLiteral("Korvelin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.korvelin.Korvelin"));
+    fontWarmUp.finish();
+    // Every window sets this font on itself; as the program's own, it is also what a text box
+    // lays out its first, empty, text in, before its window's font reaches it. Left at the
+    // desktop's, that would load a face nothing shows, and have fontconfig rank every installed
+    // font as its stand-ins.
+    QApplication::setFont(windowFont());
 
     // The parts of the game meet here. The window seeds the random source, and loads the sounds,
     // only once it has been shown and painted.
