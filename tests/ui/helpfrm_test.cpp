@@ -3,6 +3,7 @@
 #include "window_rig.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,26 +16,12 @@
 
 namespace {
 
-const QStringList helpLines{
-    "Korvelin help",
-    "",
-    "HOW TO PLAY",
-    "",
-    "The object of the game is to repeat the same sequence of flashes",
-    "that is shown to you by clicking on the colored squares.  Each",
-    "time you complete a sequence, the number of flashes that you have",
-    "to repeat is increased by 1.",
-    "",
-    "Press Restart to start a new game",
-    "",
-    "CONTACT INFORMATION",
-    "",
-    "Any complaints, comments, or suggestions, email",
-    "support@korvelin.example",
-    "For updates, visit the web site",
-    "https://korvelin.example/",
-    "", // the last line ends with a break too
-};
+// The help window's text as a player must see it, every line ended, the last one too.
+QStringList helpLines() {
+    QFile file(QStringLiteral(KORVELIN_HELP_TEXT));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << KORVELIN_HELP_TEXT;
+    return QString::fromUtf8(file.readAll()).split('\n');
+}
 
 void closeHelp() {
     if (helpfrm* help = helpfrm::instance())
@@ -52,7 +39,7 @@ TEST(HelpWindow, ShowsTheRulesAndVersionEveryTimeItOpens) {
         EXPECT_FALSE(help->windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_FALSE(help->windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_FALSE(help->isModal());
-        EXPECT_EQ(help->Text1->toPlainText().split('\n'), helpLines);
+        EXPECT_EQ(help->Text1->toPlainText().split('\n'), helpLines());
         EXPECT_EQ(help->Text1->geometry(), QRect(8, 0, 425, 249));
         EXPECT_EQ(help->Command1->text(), "Close");
         EXPECT_EQ(help->Command1->geometry(), QRect(328, 256, 89, 25));
@@ -71,7 +58,7 @@ TEST(HelpWindow, TextScrollsButCannotBeEdited) {
     help->Text1->setFocus();
     QTest::keyClicks(help->Text1, "xyz");
     QTest::keyClick(help->Text1, Qt::Key_Delete);
-    EXPECT_EQ(help->Text1->toPlainText().split('\n'), helpLines);
+    EXPECT_EQ(help->Text1->toPlainText().split('\n'), helpLines());
     closeHelp();
 }
 
@@ -93,7 +80,7 @@ TEST(HelpWindow, TheTextIsReadByCaretAndShowsItsFocus) {
     QTest::keyClick(text, Qt::Key_Down);
     QTest::keyClick(text, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(text->textCursor().positionInBlock(), 4) << "Ctrl+Right moves a word";
-    EXPECT_EQ(text->toPlainText().split('\n'), helpLines);
+    EXPECT_EQ(text->toPlainText().split('\n'), helpLines());
 
     QTest::keyClick(text, Qt::Key_Tab);
     ASSERT_NE(QApplication::focusWidget(), text);

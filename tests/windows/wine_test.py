@@ -51,25 +51,9 @@ HELP_TEXTS = [
 # What the portable zip holds, in one folder named as the zip is.
 ZIP_FILES = ["buzz.wav", "korvelin.exe", "puff.wav"]
 # The help window's text, every line ended, the last one too.
-HELP_TEXT = "\n".join([
-    "Korvelin help",
-    "",
-    "HOW TO PLAY",
-    "",
-    "The object of the game is to repeat the same sequence of flashes",
-    "that is shown to you by clicking on the colored squares.  Each",
-    "time you complete a sequence, the number of flashes that you have",
-    "to repeat is increased by 1.",
-    "",
-    "Press Restart to start a new game",
-    "",
-    "CONTACT INFORMATION",
-    "",
-    "Any complaints, comments, or suggestions, email",
-    "support@korvelin.example",
-    "For updates, visit the web site",
-    "https://korvelin.example/",
-]) + "\n"
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                       "help_text.txt"), encoding="utf-8") as text:
+    HELP_TEXT = text.read()
 # Places on the picture that no control or text covers.
 BACKGROUND_POINTS = [(2, 2), (8, 200), (420, 100), (420, 360), (100, 345), (300, 80), (400, 300)]
 # A flash of the sequence lasts a quarter of the flash interval (105 ms at speed 5); the opening
