@@ -1,5 +1,7 @@
 #include "system_timer.h"
 
+#include "timing_log.h"
+
 #include <QWinEventNotifier>
 
 #include <algorithm>
@@ -27,6 +29,9 @@ constexpr std::chrono::nanoseconds firstLead = 2ms;
 constexpr std::chrono::nanoseconds longestLead = 4ms;
 constexpr std::chrono::nanoseconds leadRaise = 180us;
 constexpr std::chrono::nanoseconds leadLower = 20us;
+// A wake later than this past its moment leaves its handler little of the game's allowance for a
+// late one, so the detail lines say so: the schedule's "late handler" after it is then the wake's.
+constexpr std::chrono::nanoseconds lateWake = 1ms;
 
 // A high-resolution waitable timer, waited on through the event loop's event notifier. Its
 // moments are relative waits from now: an absolute one would be on the wall clock, which the
@@ -89,6 +94,10 @@ private:
             return;
         }
         learn(now - setFor);
+        if (now - *armed > lateWake)
+            qCDebug(timingLog, "wake: the system's timer came %.3f ms after its moment, at %.3f ms",
+                    std::chrono::duration<double, std::milli>(now - *armed).count(),
+                    std::chrono::duration<double, std::milli>(now.time_since_epoch()).count());
         while (Clock::now() < *armed)
             YieldProcessor();
         armed.reset();
