@@ -11,6 +11,7 @@ import glob
 import math
 import os
 import platform
+import resource
 import subprocess
 import sys
 import threading
@@ -285,17 +286,23 @@ class Bench:
             raise Unmeasured(f"there is no {program}")
         late = {"wake": [], "qtimer": []}
         medians = {"wake": [], "qtimer": []}
+        # The processor time of each chain's process, Wine's start included, read as it ends.
+        spent = {"wake": [], "qtimer": []}
         for _ in range(CHAINS):
             for kind in late:
+                before = resource.getrusage(resource.RUSAGE_CHILDREN)
                 result = subprocess.run(["wine", program, kind, "each"], env=self.wine.environment,
                                         capture_output=True, text=True, timeout=60)
                 chain = [int(line.split()[1]) / 1000 for line in result.stdout.splitlines()
                          if line.startswith("late ")]
                 if result.returncode != 0 or not chain:
                     raise Unmeasured(f"deadline_chain {kind} failed: {result.stderr.strip()}")
+                after = resource.getrusage(resource.RUSAGE_CHILDREN)
+                spent[kind].append(after.ru_utime + after.ru_stime - before.ru_utime -
+                                   before.ru_stime)
                 late[kind] += chain
                 medians[kind].append(rank(chain, 0.5))
-        return late, medians
+        return late, medians, spent
 
     def onsets(self):
         """Each buzz's onset in the recording, as a moment on this process's clock: the arrival
@@ -437,7 +444,7 @@ def test(session):
     row("", "waitable timer", "precise QTimer", width=16)
     wake = {}
     if chains:
-        late, medians = chains
+        late, medians, spent = chains
         wake = {kind: summary(values) for kind, values in late.items()}
         for key in ("median", "p99", "worst"):
             row(key, *[ms(wake[kind][key]) for kind in late], width=16)
@@ -446,6 +453,10 @@ def test(session):
                 " ".join(f"{median:.3f}" for median in medians[kind]))
         say(f"    chains whose waitable timer's median is below the QTimer's next to it: "
             f"{sum(a < b for a, b in zip(medians['wake'], medians['qtimer']))} of {CHAINS}")
+        more = (sum(spent["wake"]) - sum(spent["qtimer"])) / len(late["wake"]) * 1000
+        say(f"    processor time of a chain's process, median: waitable timer "
+            f"{rank(spent['wake'], 0.5):.2f} s, precise QTimer {rank(spent['qtimer'], 0.5):.2f} s; "
+            f"{more:.2f} ms more a deadline on the waitable timer")
 
     say("4. Sizes")
     sizes = {}
@@ -496,8 +507,9 @@ def test(session):
                                      if better else
                                      "is not better than the QTimer fallback under Wine: by the "
                                      "rule, the fallback should be used."))
-    say("Under Wine the waits end on whole milliseconds (the Wine server times them in ms), so "
-        "both wakes come up to 1 ms late by themselves.")
+    say("Under Wine the waits end on whole milliseconds (the Wine server times them in ms), so a "
+        "QTimer comes 1 to 2 ms late by itself; the waitable timer is set early by the lead it "
+        "learns and spins out the rest on the steady clock.")
     for reason in unmeasured:
         say(f"Not measured: {reason}")
     say(f"({time.monotonic() - started:.0f} s)")

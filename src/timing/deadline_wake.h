@@ -11,7 +11,8 @@
 // Calls back once at a moment on the steady clock. Qt 6.4 rounds each wait of the event loop up
 // to a whole millisecond, so a QTimer fires up to a millisecond late, and later still along a
 // chain of them; the system's own timer wakes the event loop instead (a timerfd on Linux, a
-// high-resolution waitable timer on Windows), within the kernel's wake-up latency. Where the
+// high-resolution waitable timer on Windows, set early and spun out where the system ends its
+// waits on whole milliseconds, as Wine does), within the kernel's wake-up latency. Where the
 // system refuses one, a precise QTimer does the waking.
 class DeadlineWake {
 public:

@@ -2,9 +2,10 @@
 // after the one before (not after the wake), as the game's timer schedule sets them, so a wake
 // that comes late shows as late and is not made up for. "wake" runs the chain on the deadline
 // wake, "qtimer" on a precise single-shot QTimer started for the whole milliseconds left, as
-// the deadline wake's fallback does. Prints the lateness in microseconds: mean, median, 90th
-// and 99th percentile, and the worst; with "each" after the kind, first every deadline's
-// lateness, one a line, for the bench to pool several chains.
+// the deadline wake's fallback does. Prints the lateness in microseconds: the earliest (below
+// zero for a wake before its moment), mean, median, 90th and 99th percentile, and the worst; with
+// "each" after the kind, first every deadline's lateness, one a line, for the bench to pool several
+// chains.
 #include "deadline_wake.h"
 
 #include <QCoreApplication>
@@ -65,9 +66,9 @@ int main(int argc, char** argv) {
             std::printf("late %.0f\n", lateness);
     std::sort(late.begin(), late.end());
     const auto at = [&](double share) { return late[std::size_t(share * (late.size() - 1))]; };
-    std::printf("%s: mean %.0f us, median %.0f, p90 %.0f, p99 %.0f, worst %.0f (%d deadlines, "
-                "%lld ms apart)\n",
-                qtimer ? "qtimer" : "wake",
+    std::printf("%s: earliest %.0f us, mean %.0f, median %.0f, p90 %.0f, p99 %.0f, worst %.0f (%d "
+                "deadlines, %lld ms apart)\n",
+                qtimer ? "qtimer" : "wake", late.front(),
                 std::accumulate(late.begin(), late.end(), 0.0) / double(late.size()), at(0.5),
                 at(0.9), at(0.99), late.back(), count, static_cast<long long>(step.count()));
     return 0;

@@ -563,7 +563,10 @@ def check_installer(session, wine, sound, screen, x11, build):
 
 def measure_deadlines(wine, build):
     """How late a chain of deadlines wakes under Wine, on the waitable timer and on a precise
-    QTimer: measured and printed, not judged (Wine and a shared machine set the figures)."""
+    QTimer, printed. The waitable timer's wake is held to two promises: never before its moment,
+    and in the median within half a millisecond of it, where Wine's server alone, which ends every
+    wait on a whole millisecond, leaves a plain wait more than a millisecond late. The QTimer is
+    only measured."""
     chain = os.path.join(build, "deadline_chain.exe")
     if not os.path.exists(chain):
         return
@@ -571,6 +574,16 @@ def measure_deadlines(wine, build):
         result = subprocess.run(["wine", chain, kind], env=wine.environment, capture_output=True,
                                 text=True, timeout=60)
         print(f"deadline chain under Wine, {result.stdout.strip()}", file=sys.stderr)
+        if kind != "wake":
+            continue
+        figures = re.search(r"earliest (-?\d+) us, mean -?\d+, median (-?\d+)", result.stdout)
+        if not check(result.returncode == 0 and figures,
+                     f"the deadline chain runs under Wine: {result.stderr.strip()}"):
+            continue
+        earliest, median = int(figures[1]), int(figures[2])
+        check(earliest >= 0, f"no deadline wakes before its moment (the earliest: {earliest} us)")
+        check(median < 500, f"the deadlines wake within 0.5 ms of their moments in the median "
+                            f"({median} us)")
 
 
 def unzipped(session, build):
