@@ -11,9 +11,9 @@ DeadlineWake::DeadlineWake(std::function<void()> onWake) : onWake(std::move(onWa
 
 DeadlineWake::~DeadlineWake() = default;
 
-void DeadlineWake::wakeAt(Clock::time_point moment) {
+void DeadlineWake::wakeAt(Clock::time_point moment, bool exact) {
     if (systemTimer) {
-        systemTimer->wakeAt(moment);
+        systemTimer->wakeAt(moment, exact);
         return;
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(moment - Clock::now());

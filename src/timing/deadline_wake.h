@@ -23,8 +23,8 @@ public:
     DeadlineWake(const DeadlineWake&) = delete;
     DeadlineWake& operator=(const DeadlineWake&) = delete;
 
-    // Replaces any moment set before.
-    void wakeAt(Clock::time_point moment);
+    // Replaces any moment set before; exact as for SystemTimer::wakeAt.
+    void wakeAt(Clock::time_point moment, bool exact);
     void cancel();
 
 private:

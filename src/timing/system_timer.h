@@ -12,8 +12,10 @@ public:
 
     virtual ~SystemTimer() = default;
 
-    // Replaces any moment set before: a replaced or cancelled moment never calls back.
-    virtual void wakeAt(Clock::time_point moment) = 0;
+    // Replaces any moment set before: a replaced or cancelled moment never calls back. An exact
+    // moment is one a timer is due at, kept to as closely as the system can; any other (the
+    // loop's look at itself) may come a little late, and costs nothing to wait for.
+    virtual void wakeAt(Clock::time_point moment, bool exact) = 0;
     virtual void cancel() = 0;
 };
 

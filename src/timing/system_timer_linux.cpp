@@ -30,7 +30,8 @@ public:
     KernelTimer(const KernelTimer&) = delete;
     KernelTimer& operator=(const KernelTimer&) = delete;
 
-    void wakeAt(Clock::time_point moment) override { set(moment.time_since_epoch()); }
+    // The kernel's timer keeps to every moment alike.
+    void wakeAt(Clock::time_point moment, bool) override { set(moment.time_since_epoch()); }
 
     void cancel() override { set(Clock::duration::zero()); }
 

@@ -53,8 +53,9 @@ public:
     WaitableTimer(const WaitableTimer&) = delete;
     WaitableTimer& operator=(const WaitableTimer&) = delete;
 
-    void wakeAt(Clock::time_point moment) override {
+    void wakeAt(Clock::time_point moment, bool exact) override {
         armed = moment;
+        spun = exact;
         set(moment);
     }
 
@@ -66,7 +67,7 @@ public:
 private:
     void set(Clock::time_point moment) {
         const Clock::time_point now = Clock::now();
-        setFor = std::max(now, moment - lead);
+        setFor = std::max(now, spun ? moment - lead : moment);
         // In 100 ns units, negative for a wait from now; the shortest wait there is for a
         // moment already past.
         const auto wait =
@@ -84,13 +85,18 @@ private:
 
     // The notice may be for a moment since replaced or cancelled, or come before the timer was
     // due: then it is set again. Otherwise it came within the lead of the moment, or after it,
-    // and the rest of the way is spun, never longer than the lead.
+    // and for an exact moment the rest of the way is spun, never longer than the lead.
     void expired() {
         if (!armed)
             return;
         const Clock::time_point now = Clock::now();
         if (now < setFor) {
             set(*armed);
+            return;
+        }
+        if (!spun) {
+            armed.reset();
+            onWake();
             return;
         }
         learn(now - setFor);
@@ -109,6 +115,7 @@ private:
     std::function<void()> onWake;
     std::optional<Clock::time_point> armed;
     Clock::time_point setFor;
+    bool spun = false;
     Clock::duration lead = firstLead;
 };
 

@@ -125,5 +125,6 @@ void TimerSchedule::rearm() {
         wake.cancel();
         return;
     }
-    wake.wakeAt(std::min(next->due, alive + heartbeat));
+    const Clock::time_point beat = alive + heartbeat;
+    wake.wakeAt(std::min(next->due, beat), next->due <= beat);
 }

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     QObject::connect(&timer, &QTimer::timeout, woken);
     arm = [&] {
         if (!qtimer) {
-            wake.wakeAt(moment);
+            wake.wakeAt(moment, true);
             return;
         }
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(moment - Clock::now());
