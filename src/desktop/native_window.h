@@ -14,6 +14,11 @@ class QWidget;
 // answers _NET_REQUEST_FRAME_EXTENTS. None where no window manager answers.
 std::optional<QMargins> frameExtentsBeforeMap(QWidget& window);
 
+// The frame round a window already shown, as the window system has it now: Qt keeps the frame it
+// last worked out, which may date from before a full screen that the window has since left. None
+// where the window system does not say.
+std::optional<QMargins> frameExtentsNow(const QWidget& window);
+
 // Names the program's desktop entry on the window (_KDE_NET_WM_DESKTOP_FILE), as Wayland's app id
 // does, for the desktops that pair windows with entries by it rather than by the window class.
 void nameDesktopEntry(QWidget& window);

@@ -86,6 +86,14 @@ std::optional<std::pair<xcb_connection_t*, xcb_window_t>> nativeWindow(QWidget& 
     return std::pair(x11->connection(), xcb_window_t(window.winId()));
 }
 
+// The extents in the window's own pixels, rounded up, so that a window placed by them never has
+// its frame off the screen.
+QMargins inWindowPixels(const QMargins& extents, const QWidget& window) {
+    const qreal ratio = window.devicePixelRatioF();
+    return QMargins(qCeil(extents.left() / ratio), qCeil(extents.top() / ratio),
+                    qCeil(extents.right() / ratio), qCeil(extents.bottom() / ratio));
+}
+
 } // namespace
 
 std::optional<QMargins> frameExtentsBeforeMap(QWidget& window) {
@@ -117,15 +125,24 @@ std::optional<QMargins> frameExtentsBeforeMap(QWidget& window) {
     using namespace std::chrono_literals;
     const auto deadline = std::chrono::steady_clock::now() + 100ms;
     do {
-        if (auto extents = readFrameExtents(connection, id, atoms[frameExtents])) {
-            // Rounded up, so that a window placed by them never has its frame off the screen.
-            const qreal ratio = window.devicePixelRatioF();
-            return QMargins(qCeil(extents->left() / ratio), qCeil(extents->top() / ratio),
-                            qCeil(extents->right() / ratio), qCeil(extents->bottom() / ratio));
-        }
+        if (const auto extents = readFrameExtents(connection, id, atoms[frameExtents]))
+            return inWindowPixels(*extents, window);
         std::this_thread::sleep_for(200us);
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
+}
+
+std::optional<QMargins> frameExtentsNow(const QWidget& window) {
+    if (!window.internalWinId())
+        return std::nullopt;
+    const auto native = nativeWindow(const_cast<QWidget&>(window));
+    if (!native)
+        return std::nullopt;
+    const auto [connection, id] = *native;
+    const auto extents = readFrameExtents(connection, id, internAtoms(connection)[frameExtents]);
+    if (!extents)
+        return std::nullopt;
+    return inWindowPixels(*extents, window);
 }
 
 void nameDesktopEntry(QWidget& window) {

@@ -14,6 +14,11 @@ std::optional<QMargins> frameExtentsBeforeMap(QWidget& window) {
     return window.windowHandle()->frameMargins();
 }
 
+// Qt asks Windows for the frame each time.
+std::optional<QMargins> frameExtentsNow(const QWidget&) {
+    return std::nullopt;
+}
+
 // The Start menu pairs the window with its shortcut by the program's path: nothing to name.
 void nameDesktopEntry(QWidget&) {}
 

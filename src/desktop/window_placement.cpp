@@ -68,8 +68,10 @@ void placeBeside(QWidget& window, const QWidget& other) {
         return;
     }
     const QRect area = screen->availableGeometry();
-    const QRect otherFrame = other.frameGeometry();
     const QRect board = other.geometry();
+    const std::optional<QMargins> otherExtents = frameExtentsNow(other);
+    const QRect otherFrame =
+        otherExtents ? board.marginsAdded(*otherExtents) : other.frameGeometry();
     // Where the window manager does not say, the frame is taken to be the other window's.
     const QMargins frame = frameExtentsBeforeMap(window).value_or(
         QMargins(board.left() - otherFrame.left(), board.top() - otherFrame.top(),
