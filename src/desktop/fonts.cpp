@@ -22,7 +22,8 @@ QStringList installedFaces() {
 } // namespace
 
 QFont sansSerif(qreal points) {
-    const QStringList faces = installedFaces();
+    // Looked up once: every control's font is made from it, on the way to the first frame.
+    static const QStringList faces = installedFaces();
     QFont font;
     font.setFamilies(faces);
     font.setPointSizeF(points);

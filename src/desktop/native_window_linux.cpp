@@ -77,13 +77,21 @@ std::optional<QMargins> readFrameExtents(xcb_connection_t* connection, xcb_windo
     return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
 }
 
-// The X11 connection and the window, made now if need be (unmapped), or none off X11.
-std::optional<std::pair<xcb_connection_t*, xcb_window_t>> nativeWindow(QWidget& window) {
+// Qt's X11 connection, or none off X11.
+xcb_connection_t* x11Connection() {
     // Qt's offscreen platform answers as an X11 application too, with no connection.
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11)
+        return nullptr;
+    return x11->connection();
+}
+
+// The X11 connection and the window, made now if need be (unmapped), or none off X11.
+std::optional<std::pair<xcb_connection_t*, xcb_window_t>> nativeWindow(QWidget& window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
         return std::nullopt;
-    return std::pair(x11->connection(), xcb_window_t(window.winId()));
+    return std::pair(connection, xcb_window_t(window.winId()));
 }
 
 // The extents in the window's own pixels, rounded up, so that a window placed by them never has
@@ -133,12 +141,10 @@ std::optional<QMargins> frameExtentsBeforeMap(QWidget& window) {
 }
 
 std::optional<QMargins> frameExtentsNow(const QWidget& window) {
-    if (!window.internalWinId())
+    xcb_connection_t* connection = x11Connection();
+    const auto id = xcb_window_t(window.internalWinId());
+    if (!connection || !id)
         return std::nullopt;
-    const auto native = nativeWindow(const_cast<QWidget&>(window));
-    if (!native)
-        return std::nullopt;
-    const auto [connection, id] = *native;
     const auto extents = readFrameExtents(connection, id, internAtoms(connection)[frameExtents]);
     if (!extents)
         return std::nullopt;

@@ -12,8 +12,8 @@ long the window was seen out of its place after it appeared, and after each requ
 import sys
 import time
 
-from desktop_session import Screen, Skip, centre_offset, check, main, need, read, run, wait_for
-from weston_test import DIM_RED, SQUARE, Game
+from desktop_session import Screen, centre_offset, check, main, need, run
+from weston_test import Game
 
 SOCKET = "korvelin-kwin"
 MAIN_SIZE = (425, 371)
@@ -76,11 +76,8 @@ def test_wayland(session, program, outer, runtime):
     game = Game(session, program, runtime, SOCKET)
 
     # KWin places the window once more as its decoration comes: its place is where it stays.
-    red = wait_for(lambda: screen.settled_block(DIM_RED, *SQUARE), 10)
+    red = game.board(screen, "KWin's Wayland", 10)
     if not red:
-        if game.process.poll() is not None:
-            raise Skip(f"the game cannot run on KWin's Wayland here: {read(game.log)[-400:]}")
-        check(False, "the game's squares never appeared on KWin's screen")
         return
 
     def refused(what, xdotool):

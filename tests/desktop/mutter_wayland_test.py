@@ -18,7 +18,7 @@ import time
 
 from desktop_session import Screen, Skip, centre_offset, check, main, need, read, run, wait_for
 from openbox_test import StartupMessages, server_time, xdisplay
-from weston_test import DIM_RED, MAXIMIZE_FROM_RED, SQUARE, Game
+from weston_test import MAXIMIZE_FROM_RED, Game
 
 if xdisplay:
     from Xlib import X, Xatom
@@ -91,11 +91,8 @@ def test_xwayland(session, program, x11, outer, runtime, log):
 def test_wayland(session, program, outer, runtime, log):
     screen = Screen(session)
     game = Game(session, program, runtime, SOCKET)
-    red = wait_for(lambda: screen.settled_block(DIM_RED, *SQUARE), 15)
+    red = game.board(screen, "mutter's Wayland", 15)
     if not red:
-        if game.process.poll() is not None:
-            raise Skip(f"the game cannot run on mutter's Wayland here: {read(game.log)[-400:]}")
-        check(False, "the game's squares never appeared on mutter's screen")
         return
 
     def undone(what, xdotool, asked=None, binding=None, undo="unset_maximized"):

@@ -57,6 +57,16 @@ class Game:
                 acknowledged.append(by_serial.get(match[1]))
         return acknowledged
 
+    def board(self, screen, compositor, seconds):
+        """Where the board (its red square's corner) has settled on the screen; the test is
+        skipped if the program could not run there, and fails if it runs unseen."""
+        red = wait_for(lambda: screen.settled_block(DIM_RED, *SQUARE), seconds)
+        if not red:
+            if self.process.poll() is not None:
+                raise Skip(f"the game cannot run on {compositor} here: {read(self.log)[-400:]}")
+            check(False, f"the game's squares never appeared on the screen of {compositor}")
+        return red
+
     def took_back(self, what, act, screen, board, own_sizes, undo="unset_maximized"):
         """After act(), which does what: any other size than its own the compositor offers is
         taken back with undo and none agreed to, the board (its red square's corner, on the

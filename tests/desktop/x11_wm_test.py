@@ -30,6 +30,21 @@ def start_game(session, program, display):
     return session.spawn([program], environment, log=session.path("game.log"))
 
 
+def managed_screen(session, size):
+    """A private X server of that size with the window manager on it, and a reader of it."""
+    display = session.xvfb(size)
+    session.window_manager(display, MANAGER)
+    return display, X11(display)
+
+
+def game_window(session, program, display, x11, when):
+    """Starts the game and finds its window, which must appear: when says which start it was."""
+    game = start_game(session, program, display)
+    window = x11.window("Korvelin")
+    check(window, f"the game's window did not appear {when}")
+    return game, window
+
+
 def ended(game, seconds=5):
     try:
         return game.wait(seconds)
@@ -102,12 +117,9 @@ def test(session):
           f"the desktop entry asks for no startup notification: {entry.get('StartupNotify')}")
 
     # Room beside the centred main window for the help window.
-    display = session.xvfb("1600x1024")
-    session.window_manager(display, MANAGER)
-    x11 = X11(display)
-    game = start_game(session, program, display)
-    window = x11.window("Korvelin")
-    if not check(window, "the game's window never appeared"):
+    display, x11 = managed_screen(session, "1600x1024")
+    game, window = game_window(session, program, display, x11, "at all")
+    if not window:
         return
 
     # The dock pairs the window with the entry by its class, as StartupWMClass names it.
@@ -182,9 +194,8 @@ def test(session):
                            f"with status 0")
 
     # Ctrl+Q in the main window with the help open.
-    game = start_game(session, program, display)
-    window = x11.window("Korvelin")
-    if check(window, "the game's window did not appear a second time"):
+    game, window = game_window(session, program, display, x11, "a second time")
+    if window:
         # Moved by the player to the screen's right edge: the help opens to its left.
         frame, area = x11.frame(window), x11.work_area()
         if check(frame and area, "no frame extents or work area the second time"):
@@ -206,9 +217,8 @@ def test(session):
                            f"{status}, not ended with status 0")
 
     # Closed by its title bar, the main window leaves the help open; closing that ends it all.
-    game = start_game(session, program, display)
-    window = x11.window("Korvelin")
-    if check(window, "the game's window did not appear a third time"):
+    game, window = game_window(session, program, display, x11, "a third time")
+    if window:
         x11.activate_and_type(window, "F1")
         help_window = x11.window("Help")
         x11.wmctrl("-i", "-c", window)
@@ -223,12 +233,9 @@ def test(session):
                            f"with status 0")
 
     # A screen smaller than the window: the frame's top-left corner stays on it.
-    small = session.xvfb("320x240")
-    session.window_manager(small, MANAGER)
-    tiny = X11(small)
-    game = start_game(session, program, small)
-    window = tiny.window("Korvelin")
-    if check(window, "the game's window never appeared on the small screen"):
+    small, tiny = managed_screen(session, "320x240")
+    game, window = game_window(session, program, small, tiny, "on the small screen")
+    if window:
         frame, area = tiny.frame(window), tiny.work_area()
         check(frame and area and area[0] <= frame[0] < area[0] + area[2]
               and area[1] <= frame[1] < area[1] + area[3],
