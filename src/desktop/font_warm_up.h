@@ -10,9 +10,10 @@
 // can be measured, a good part of the time before the window's first frame, and nothing else
 // needs the main thread's time then.
 // Make it before the QApplication, after anything that changes the environment, and call
-// finish() once the QApplication has been made, before any widget. Meanwhile nothing may change
-// the locale or the environment: it sets the locale as the QApplication would, and keeps the
-// launcher's startup id, which Qt would take out of the environment, to hand it to Qt itself.
+// finish() once the QApplication has been made, before any widget and before anything that may
+// end the program, since Qt's font database must not outlive the QApplication. Meanwhile nothing
+// may change the locale or the environment: it sets the locale as the QApplication would, and keeps
+// the launcher's startup id, which Qt would take out of the environment, to hand it to Qt itself.
 class FontWarmUp {
 public:
     FontWarmUp();

@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
     FontWarmUp fontWarmUp;
     QApplication app(argc, argv);
     displayWatch.started();
+    // Its thread fills Qt's font database, which must not outlive the QApplication: it is joined
+    // before anything can end the program.
+    fontWarmUp.finish();
     if (!screenDepthUsable())
         return 1;
     ScreenReaderWatch screenReaderWatch;
@@ -47,7 +50,6 @@ int main(int argc, char** argv) {
     // id, the entry's own name.
     QCoreApplication::setApplicationName(QStringLiteral("Korvelin"));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.korvelin.Korvelin"));
-    fontWarmUp.finish();
     // Every window sets this font on itself; as the program's own, it is also what a text box
     // lays out its first, empty, text in, before its window's font reaches it. Left at the
     // desktop's, that would load a face nothing shows, and have fontconfig rank every installed
